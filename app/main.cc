@@ -1,0 +1,81 @@
+// Program entry: one run of the screensaver does exactly one thing, chosen
+// by its command line, and ends.
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "core/random_generator.h"
+#include "dialogs/distribute_config_form.h"
+#include "dialogs/other_preview_form.h"
+#include "platform/foreground_window.h"
+#include "platform/program_path.h"
+#include "platform/registry_file.h"
+#include "platform/single_instance_lock.h"
+#include "settings/settings_file.h"
+#include "show/web_fullscreen_form.h"
+
+namespace websaver {
+namespace {
+
+// Changing the screensaver password: on this system the saver's password is
+// the user's login password, which has its own tools, so there is nothing
+// to do here.
+void ChangeSaverPassword(WindowHandle) {}
+
+// Runs the toolkit's loop until `window` closes.
+void RunMainWindow(GtkWindow* window) {
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_show_all(GTK_WIDGET(window));
+  gtk_main();
+}
+
+int Run(int argc, char** argv) {
+  SingleInstanceLock instance("tamsoriascreensaverweb");
+  if (!instance.Acquired()) return 0;
+
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const StartupValues startup = ParseCommandLine(arguments, GetForegroundWindow);
+
+  RegistryFile registry(RegistryFile::DefaultPath());
+  RandomGenerator random;
+  LoadedSettings settings = LoadSettingsAndContent(SettingsSources{ProgramPath(argc > 0 ? argv[0] : ""), registry}, random);
+
+  if (startup.RunMode == kPasswordMode) {
+    if (startup.ParentWindow != 0) ChangeSaverPassword(startup.ParentWindow);
+    return 0;
+  }
+
+  if (!gtk_init_check(nullptr, nullptr)) {
+    g_printerr("websaver: cannot open the display \"%s\"\n", g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "");
+    return 1;
+  }
+  switch (startup.RunMode) {
+    case kConfigureMode:
+    case kConfigureSwitchMode: {
+      TDistributeConfigForm form;
+      RunMainWindow(form.Window());
+      break;
+    }
+    case kShowMode: {
+      TWebFullscreenForm form;
+      RunMainWindow(form.Window());
+      SetForegroundWindow(startup.SavedForegroundWindow);
+      break;
+    }
+    case kPreviewMode: {
+      TOtherPreviewForm form;
+      RunMainWindow(form.Window());
+      break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace websaver
+
+int main(int argc, char** argv) { return websaver::Run(argc, argv); }

@@ -1,0 +1,23 @@
+// TOtherPreviewForm: the window of the preview mode, black. Placing it inside
+// the preview area of the window handle given, and the saver's name in it,
+// come later; until then it is a top-level window of its design size.
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace websaver {
+
+class TOtherPreviewForm {
+ public:
+  TOtherPreviewForm();
+  ~TOtherPreviewForm();
+  TOtherPreviewForm(const TOtherPreviewForm&) = delete;
+  TOtherPreviewForm& operator=(const TOtherPreviewForm&) = delete;
+
+  GtkWindow* Window() const { return window_; }
+
+ private:
+  GtkWindow* window_;
+};
+
+}  // namespace websaver

@@ -1,0 +1,42 @@
+#include "platform/registry_file.h"
+
+#include <cstdlib>
+
+#include "settings/text_file.h"
+
+namespace websaver {
+
+RegistryFile::RegistryFile(const std::string& path) : file_(ReadRegularFile(path).value_or("")) {}
+
+std::string RegistryFile::DefaultPath() {
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config_home && *config_home == '/') {
+    folder = config_home;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home ? home : "") + "/.config";
+  }
+  return folder + "/tamsoria/registry.ini";
+}
+
+std::optional<std::string> RegistryFile::SectionOf(std::string_view key_path) const {
+  if (!key_path.empty() && key_path.front() == '\\') key_path.remove_prefix(1);
+  std::string section(key_path);
+  if (file_.HasSection(section)) return section;
+  section.insert(0, "\\");
+  if (file_.HasSection(section)) return section;
+  return std::nullopt;
+}
+
+bool RegistryFile::KeyExists(std::string_view key_path) const { return SectionOf(key_path).has_value(); }
+
+std::optional<std::string> RegistryFile::ReadString(std::string_view key_path, std::string_view name) const {
+  std::optional<std::string> section = SectionOf(key_path);
+  if (!section) return std::nullopt;
+  std::optional<std::string_view> value = file_.Value(*section, name.empty() ? "@" : name);
+  if (!value || value->substr(0, 6) == "dword:") return std::nullopt;
+  return std::string(*value);
+}
+
+}  // namespace websaver

@@ -1,0 +1,60 @@
+#include "platform/registry_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "testing/temp_dir.h"
+
+namespace websaver {
+namespace {
+
+using testing::TempDir;
+
+TEST(RegistryFile, ReadsKeysAndStringValues) {
+  TempDir dir;
+  RegistryFile registry(dir.WriteFile("registry.ini",
+                                      "[Software\\Tamsoria\\Web Show]\n@=/opt/builder\nName=text\n"
+                                      "[\\Software\\Tamsoria\\VexoPro]\n@=dword:0000001e\n"
+                                      "[Software\\Tamsoria\\Empty]\n"));
+  EXPECT_TRUE(registry.KeyExists("\\software\\TAMSORIA\\web show"));
+  EXPECT_EQ(registry.ReadString("Software\\Tamsoria\\Web Show", ""), "/opt/builder");
+  EXPECT_EQ(registry.ReadString("Software\\Tamsoria\\Web Show", "name"), "text");
+  EXPECT_EQ(registry.ReadString("Software\\Tamsoria\\Web Show", "Missing"), std::nullopt);
+
+  // A leading '\' is ignored on either side.
+  EXPECT_TRUE(registry.KeyExists("Software\\Tamsoria\\VexoPro"));
+  // A number is not a string.
+  EXPECT_EQ(registry.ReadString("Software\\Tamsoria\\VexoPro", ""), std::nullopt);
+
+  EXPECT_TRUE(registry.KeyExists("Software\\Tamsoria\\Empty"));
+  EXPECT_EQ(registry.ReadString("Software\\Tamsoria\\Empty", ""), std::nullopt);
+  EXPECT_FALSE(registry.KeyExists("Software\\Tamsoria\\Other"));
+}
+
+TEST(RegistryFile, MissingOrUnusableFileIsAnEmptyRegistry) {
+  TempDir dir;
+  EXPECT_FALSE(RegistryFile(dir.Path() + "missing.ini").KeyExists("Software"));
+  EXPECT_FALSE(RegistryFile(dir.Path()).KeyExists("Software"));
+}
+
+TEST(RegistryFile, LivesInTheUsersConfigFolder) {
+  std::string saved_config = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", "/home/someone", 1);
+  setenv("XDG_CONFIG_HOME", "/cfg", 1);
+  EXPECT_EQ(RegistryFile::DefaultPath(), "/cfg/tamsoria/registry.ini");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(RegistryFile::DefaultPath(), "/home/someone/.config/tamsoria/registry.ini");
+  setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
+  EXPECT_EQ(RegistryFile::DefaultPath(), "/home/someone/.config/tamsoria/registry.ini");
+  setenv("HOME", saved_home.c_str(), 1);
+  if (saved_config.empty()) {
+    unsetenv("XDG_CONFIG_HOME");
+  } else {
+    setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace websaver

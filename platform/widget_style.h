@@ -1,0 +1,12 @@
+// Styling one widget with a CSS rule set, as the forms' colours and fonts are
+// given.
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace websaver {
+
+// Adds `css` to the widget's own style, above the theme.
+void ApplyWidgetCss(GtkWidget* widget, const char* css);
+
+}  // namespace websaver

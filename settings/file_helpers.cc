@@ -1,0 +1,100 @@
+#include "settings/file_helpers.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace websaver {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool StatPath(const std::string& path, struct stat& status) {
+  return path.find('\0') == std::string::npos && stat(path.c_str(), &status) == 0;
+}
+
+bool IsRegularFileEntry(const std::string& folder, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  return FileExists(folder + entry.d_name);
+}
+
+}  // namespace
+
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  // Greedy matching with one backtrack point, the last '*': linear in
+  // practice and never exponential.
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t star_name = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_name = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_name;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern, bool keep_extension) {
+  std::vector<std::string> names;
+  if (folder.empty() || folder.find('\0') != std::string::npos) return names;
+  std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(prefix.c_str()), &closedir);
+  if (!directory) return names;
+  while (const dirent* entry = readdir(directory.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !MatchesWildcard(pattern, name)) continue;
+    if (!IsRegularFileEntry(prefix, *entry)) continue;
+    if (!keep_extension) name = name.substr(0, name.rfind('.'));
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+std::int32_t TextPos(std::string_view what, std::string_view text) {
+  if (what.empty() || text.empty() || what.size() > text.size()) return 0;
+  for (std::size_t start = 0; start + what.size() <= text.size(); ++start) {
+    std::size_t i = 0;
+    while (i < what.size() && LowerAscii(what[i]) == LowerAscii(text[start + i])) ++i;
+    if (i == what.size()) return static_cast<std::int32_t>(start + 1);
+  }
+  return 0;
+}
+
+std::string NameWithoutExt(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::string(name);
+  std::string_view extension = name.substr(dot);
+  return std::string(name.substr(0, name.find(extension)));
+}
+
+std::string ProgramFolder(std::string_view program_path) {
+  std::size_t slash = program_path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(program_path.substr(0, slash + 1));
+}
+
+bool FileExists(const std::string& path) {
+  struct stat status;
+  return StatPath(path, status) && S_ISREG(status.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat status;
+  return StatPath(path, status) && S_ISDIR(status.st_mode);
+}
+
+}  // namespace websaver

@@ -1,0 +1,57 @@
+// Small stateless helpers on file names, folders and rectangles.
+//
+// Paths follow POSIX: the separator is '/', a folder path ends in '/', the
+// file-name part of a path is the text after its last '/', and an absolute
+// path begins with '/'. Wildcards match without regard to letter case, as on
+// Windows, where the settings files these names come from are made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace websaver {
+
+// Whether `name` matches `pattern`, where '*' stands for any run of
+// characters and '?' for exactly one; letters A to Z match either case.
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
+
+// The regular files (symbolic links to them included, hidden ones included)
+// directly inside `folder` whose names match `pattern`, in the order the file
+// system lists them. With `keep_extension` false each name is cut before its
+// last '.' (".profile" becomes empty). A missing or unreadable folder gives
+// an empty list. `folder` may or may not end in '/'.
+std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern, bool keep_extension);
+
+// 1-based position of the first occurrence of `what` in `text`, letters A to
+// Z compared without regard to case; 0 when absent or either text is empty.
+std::int32_t TextPos(std::string_view what, std::string_view text);
+
+// The file-name part of `path` without its extension: the name cut before
+// the first occurrence of the path's extension text (from the last '.' of the
+// file-name part on), so "my.scr.scr" gives "my".
+std::string NameWithoutExt(std::string_view path);
+
+// The folder of `program_path` (the program's full path), ending in '/'.
+std::string ProgramFolder(std::string_view program_path);
+
+// Whether `path` names a regular file (symbolic links followed). A folder is
+// not a file; a path holding a NUL byte names nothing.
+bool FileExists(const std::string& path);
+
+// Whether `path` names a folder (symbolic links followed).
+bool DirectoryExists(const std::string& path);
+
+struct Rect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+};
+
+// Plain differences: an inverted rectangle gives a negative size.
+inline std::int32_t RectWidth(const Rect& rect) { return rect.right - rect.left; }
+inline std::int32_t RectHeight(const Rect& rect) { return rect.bottom - rect.top; }
+
+}  // namespace websaver

@@ -1,0 +1,124 @@
+#include "settings/file_helpers.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include "testing/temp_dir.h"
+
+namespace websaver {
+namespace {
+
+using ::testing::UnorderedElementsAre;
+using testing::TempDir;
+
+TEST(MatchesWildcard, MatchesLikeWindows) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.jpg", "photo.jpg", true},   {"*.jpg", "PHOTO.JPG", true},  {"*.JPG", "photo.jpg", true},
+      {"*.jpg", "photo.jpeg", false}, {"*.jpg", "jpg", false},       {"*.jpg", ".jpg", true},
+      {"a?c", "abc", true},           {"a?c", "ac", false},          {"*", "", true},
+      {"Web*.002", "WebShow.002", true}, {"Web*.002", "webshow2.002", true}, {"Web*.002", "Other.002", false},
+      {"*a*b*c*", "xxaxxbxxcxx", true}, {"*a*b*c*", "xxaxxcxxbxx", false}, {"", "", true},
+      {"", "a", false},               {"a**", "a", true},            {"?", "\xc3", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(MatchesWildcard, StaysFastOnPathologicalPatterns) {
+  std::string name(5000, 'a');
+  EXPECT_FALSE(MatchesWildcard("*a*a*a*a*a*a*a*a*b", name));
+}
+
+TEST(ListFiles, ListsMatchingPlainFilesWithOrWithoutExtension) {
+  TempDir dir;
+  dir.WriteFile("a.002", "");
+  dir.WriteFile("B.002", "");
+  dir.WriteFile(".hidden.002", "");
+  dir.WriteFile("other.txt", "");
+  dir.MakeFolder("c.002");
+  EXPECT_THAT(ListFiles(dir.Path(), "*.002", false), UnorderedElementsAre("a", "B", ".hidden"));
+  EXPECT_THAT(ListFiles(dir.Path(), "*.002", true), UnorderedElementsAre("a.002", "B.002", ".hidden.002"));
+  std::string without_slash = dir.Path().substr(0, dir.Path().size() - 1);
+  EXPECT_THAT(ListFiles(without_slash, "*.002", true), UnorderedElementsAre("a.002", "B.002", ".hidden.002"));
+}
+
+TEST(ListFiles, MatchesWithoutRegardToCase) {
+  TempDir dir;
+  dir.WriteFile("PHOTO.JPG", "");
+  dir.WriteFile("photo.Jpg.bak", "");
+  EXPECT_THAT(ListFiles(dir.Path(), "*.jpg", true), UnorderedElementsAre("PHOTO.JPG"));
+}
+
+TEST(ListFiles, CutsNamesBeforeTheirLastDot) {
+  TempDir dir;
+  dir.WriteFile("archive.tar.gz", "");
+  dir.WriteFile("noext", "");
+  dir.WriteFile(".profile", "");
+  EXPECT_THAT(ListFiles(dir.Path(), "*", false), UnorderedElementsAre("archive.tar", "noext", ""));
+}
+
+TEST(ListFiles, FollowsLinksToFilesButNotToFolders) {
+  TempDir dir;
+  std::string file = dir.WriteFile("real.jpg", "");
+  std::string folder = dir.MakeFolder("folder.jpg");
+  ASSERT_EQ(symlink(file.c_str(), (dir.Path() + "link.jpg").c_str()), 0);
+  ASSERT_EQ(symlink(folder.c_str(), (dir.Path() + "dirlink.jpg").c_str()), 0);
+  ASSERT_EQ(symlink("/nonexistent", (dir.Path() + "dangling.jpg").c_str()), 0);
+  EXPECT_THAT(ListFiles(dir.Path(), "*.jpg", true), UnorderedElementsAre("real.jpg", "link.jpg"));
+}
+
+TEST(ListFiles, MissingFolderGivesNothing) {
+  EXPECT_TRUE(ListFiles("/nonexistent/folder/", "*", true).empty());
+  EXPECT_TRUE(ListFiles("", "*", true).empty());
+}
+
+TEST(TextPos, FindsWithoutRegardToCase) {
+  EXPECT_EQ(TextPos("web", "/savers/WEB Show.scr"), 9);
+  EXPECT_EQ(TextPos("web", "C:\\Savers\\WEB Show.scr"), 11);
+  EXPECT_EQ(TextPos("", "text"), 0);
+  EXPECT_EQ(TextPos("text", ""), 0);
+  EXPECT_EQ(TextPos("longer text", "text"), 0);
+  EXPECT_EQ(TextPos("abc", "xxabxabc"), 6);
+  EXPECT_EQ(TextPos("\xc4", "\xe4"), 0);  // only A to Z fold
+}
+
+TEST(NameWithoutExt, CutsFolderAndExtension) {
+  struct Case {
+    const char* path;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/savers/Web Show.scr", "Web Show"},
+      {"/a.b/readme", "readme"},
+      {"/savers/my.scr.scr", "my"},
+      {"/savers/websaver", "websaver"},
+      {"Web Show", "Web Show"},
+      {"/savers/.hidden", ""},
+      {"/savers/", ""},
+      {"/savers/name.", "name"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NameWithoutExt(c.path), c.name) << c.path;
+}
+
+TEST(ProgramFolder, KeepsTheFolderWithItsSlash) {
+  EXPECT_EQ(ProgramFolder("/savers/Web Show.scr"), "/savers/");
+  EXPECT_EQ(ProgramFolder("/websaver"), "/");
+}
+
+TEST(FileExists, TellsFilesFromFolders) {
+  TempDir dir;
+  std::string file = dir.WriteFile("a.mp3", "");
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(FileExists(dir.Path()));
+  EXPECT_TRUE(DirectoryExists(dir.Path()));
+  EXPECT_FALSE(DirectoryExists(file));
+  EXPECT_FALSE(FileExists(file + std::string("\0x", 2)));
+}
+
+}  // namespace
+}  // namespace websaver

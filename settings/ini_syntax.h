@@ -1,0 +1,65 @@
+// The line grammar of INI files, shared by the reader (IniDocument) and the
+// writer (ApplyIniWrites), so both always agree on what a line means.
+//
+//   - Lines end in LF or CRLF; the last line may have no line end.
+//   - A UTF-8 byte-order mark at the very start is not part of the first line.
+//   - Blanks (spaces and tabs) around section names, key names and values are
+//     not part of them.
+//   - "[name]" opens a section; text after the closing bracket is ignored, and
+//     a header without one names everything after the bracket.
+//   - A line whose first non-blank character is ';' is a comment.
+//   - "name=value" is a key; the name ends at the first '='. A non-blank line
+//     without '=' is a key that has no value.
+//   - Names are compared without regard to the case of the letters A to Z.
+//   - Every other byte, NUL included, is ordinary text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace websaver {
+
+enum class IniLineKind { kBlank, kComment, kSection, kKey };
+
+struct IniLine {
+  IniLineKind kind = IniLineKind::kBlank;
+  std::string_view name;   // section or key name, blanks trimmed
+  std::string_view value;  // key value, blanks trimmed; empty when !has_value
+  bool has_value = false;  // the key line holds an '='
+};
+
+// Classifies one line given without its line end.
+IniLine ClassifyIniLine(std::string_view line);
+
+// Walks the lines of an INI text. Call Next until it returns false.
+class IniLineReader {
+ public:
+  explicit IniLineReader(std::string_view text);
+
+  // On true: `line` is the next line without its line end, and `begin`/`end`
+  // are the offsets in the text where the line starts and where its line end
+  // (if any) stops.
+  bool Next(std::string_view& line, std::size_t& begin, std::size_t& end);
+
+ private:
+  std::string_view text_;
+  std::size_t position_;
+};
+
+// ASCII-only case-insensitive comparison and hash, as INI names are matched.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+std::uint64_t HashIgnoringCase(std::string_view text);
+
+// For hash containers keyed by names matched without regard to case.
+struct CaseInsensitiveHash {
+  std::size_t operator()(std::string_view text) const { return HashIgnoringCase(text); }
+};
+struct CaseInsensitiveEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoringCase(a, b); }
+};
+
+// The byte-order mark skipped at the start of a text, or 0.
+std::size_t ByteOrderMarkSize(std::string_view text);
+
+}  // namespace websaver

@@ -1,0 +1,253 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+
+#include "settings/ini_document.h"
+#include "testing/fake_registry.h"
+#include "testing/run_in_child.h"
+#include "testing/temp_dir.h"
+
+namespace websaver {
+namespace {
+
+using testing::FakeRegistry;
+using testing::ReadFileOrFail;
+using testing::TempDir;
+
+// The 75 keys a save writes, in the order a new file gets them.
+const char* const kWrittenKeys[] = {
+    "[Set]", "StetchImage", "RandomImage", "AllowReverseTransition", "ClearOldImage", "PlayMusic", "RandomMusic",
+    "LoopMusic", "ImageInterval", "BackgroundColor", "EffectSpeed2", "PicturePath", "MusicPath", "MouseMove",
+    "MousePress", "KeyboardPress", "ShowCursor", "OnlyEscKeyExit", "FlashRandom", "FlashMute", "FlashSize",
+    "FlashQuality", "FlashColor", "FlashStopTime", "FlashDownloadTime", "VideoRandom", "VideoMute", "VideoSize",
+    "VideoDownloadTime", "VideoShowStatus", "VideoPreview", "FlashPreview", "WebRandom", "WebImage", "WebSound",
+    "WebVideo", "WebScript", "WebActiveX", "WebOffline", "WebHideScrollBar", "WebFlatBorder", "WebStopPopup",
+    "WebInterval", "WebMaxInterval", "WebShowStatus", "RandomPosition", "ScrName", "BuildName", "BuildAuthor",
+    "BuildWebsite", "BuildEmail", "nagText", "IconFile", "ImageEncrypt", "HideQuorvelText", "Build_NotCreateIcons",
+    "Build_DisableSetupPrompt", "Build_AddPassword", "Build_AddNagWindow", "NoUserSetting", "Back_Mode_UseColor",
+    "Back_Image_UseTiled", "Back_Image_Filename", "Back_Image_Path", "MediaPlayerMp3", "", "[Caption]", "ForceHide",
+    "Position", "X", "Y", "FontName", "FontSize", "FontColor", "FontBold", "FontItalic", "FontUnderline",
+    "FontStrikeout"};
+
+// A saver "Web Show" in <temp>/savers/, its builder installed in
+// <temp>/builder/ as the registry says.
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  SettingsFileTest() {
+    savers_ = dir_.MakeFolder("savers");
+    builder_ = dir_.MakeFolder("builder");
+    registry_.SetString("Software\\Tamsoria\\Web Show", "", builder_.substr(0, builder_.size() - 1));
+  }
+
+  SettingsSources Sources(const std::string& program = "Web Show") const {
+    return SettingsSources{savers_ + program, registry_, dir_.Path() + "pro/", dir_.Path() + "plain/"};
+  }
+
+  LoadedSettings Load(const std::string& settings_text) {
+    dir_.WriteFile("savers/Web Show.002", settings_text);
+    RandomGenerator random;
+    return LoadSettingsAndContent(Sources(), random);
+  }
+
+  TempDir dir_;
+  std::string savers_;
+  std::string builder_;
+  FakeRegistry registry_;
+};
+
+TEST_F(SettingsFileTest, LocatesTheFileBesideTheProgramUnderItsName) {
+  SettingsLocation location = LocateSettings(Sources("Web Show.scr"));
+  EXPECT_EQ(location.ProgramFolder, savers_);
+  EXPECT_EQ(location.SaverName, "Web Show");
+  EXPECT_EQ(location.SettingsFile, savers_ + "Web Show.002");
+  EXPECT_EQ(location.InstallationFolder, builder_);
+}
+
+TEST_F(SettingsFileTest, ShortAliasTakesTheNameOfAMatchingSettingsFile) {
+  dir_.WriteFile("savers/WebShow2.002", "");
+  EXPECT_EQ(LocateSettings(Sources("WEBSHO~1.SCR")).SaverName, "WebShow2");
+  EXPECT_EQ(LocateSettings(Sources("OTHER~1.SCR")).SettingsFile, savers_ + "OTHER~1.002");
+}
+
+TEST_F(SettingsFileTest, InstallationFolderFallbacks) {
+  struct Case {
+    const char* description;
+    std::function<void(FakeRegistry&)> registry;
+    bool pro_folder_exists;
+    std::string expected;  // relative to the temp folder, or absolute
+  };
+  const Case cases[] = {
+      {"the saver's own key", [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\Web Show", "", "/opt/own"); },
+       false, "/opt/own/"},
+      {"a value ending in '/' still gets one",
+       [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\Web Show", "", "/opt/own/"); }, false, "/opt/own//"},
+      {"the builder's key", [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\VexoPro", "", "/opt/vexo"); },
+       false, "/opt/vexo/"},
+      {"the saver's key wins, even when empty",
+       [](FakeRegistry& r) {
+         r.AddKey("Software\\Tamsoria\\Web Show");
+         r.SetString("Software\\Tamsoria\\VexoPro", "", "/opt/vexo");
+       },
+       false, "plain/"},
+      {"no key, the pro folder exists", [](FakeRegistry&) {}, true, "pro/"},
+      {"no key, no pro folder", [](FakeRegistry&) {}, false, "plain/"},
+      {"a two-character value", [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\Web Show", "", "/a"); },
+       false, "/a/"},
+      {"a one-character value", [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\Web Show", "", "a"); },
+       false, "plain/"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    FakeRegistry registry;
+    c.registry(registry);
+    if (c.pro_folder_exists) dir.MakeFolder("pro");
+    SettingsSources sources{dir.Path() + "Web Show", registry, dir.Path() + "pro/", dir.Path() + "plain/"};
+    std::string expected = c.expected.front() == '/' ? c.expected : dir.Path() + c.expected;
+    EXPECT_EQ(LocateSettings(sources).InstallationFolder, expected) << c.description;
+  }
+}
+
+TEST_F(SettingsFileTest, MissingFileGivesEveryDefault) {
+  RandomGenerator random;
+  LoadedSettings loaded = LoadSettingsAndContent(Sources(), random);
+  const TSaverSetting& s = loaded.setting;
+  TSaverSetting defaults;
+  EXPECT_EQ(s.WebInterval, 10);
+  EXPECT_EQ(s.WebMaxInterval, 15);
+  EXPECT_TRUE(s.WebRandom);
+  EXPECT_TRUE(s.PlayMusic);
+  EXPECT_EQ(s.ScrName, "Screensaver Setting");
+  EXPECT_EQ(s.FontName, "MS Sans Serif");
+  EXPECT_EQ(s.FontColor, 16777215);
+  EXPECT_EQ(s.Back_Image_Path, builder_ + "background/");
+  EXPECT_EQ(s.Back_Image_Filename, "");
+  EXPECT_TRUE(s.Web.empty() && s.Music.empty() && s.Pictures.empty() && s.Flash.empty() && s.Video.empty());
+  EXPECT_EQ(s.Transitions.count(), 123u);
+  EXPECT_FALSE(s.Transitions[0]);
+  for (int n = 119; n <= 122; ++n) EXPECT_FALSE(s.Transitions[n]) << n;
+  EXPECT_TRUE(s.Transitions[1] && s.Transitions[118] && s.Transitions[123] && s.Transitions[127]);
+}
+
+TEST_F(SettingsFileTest, ReadsValueForms) {
+  const TSaverSetting s = Load(
+                              "[Set]\n"
+                              "WebInterval=0x1E\n"
+                              "PlayMusic=yes\n"
+                              "LoopMusic=2\n"
+                              "WebRandom=0\n"
+                              "WebMaxInterval=lots\n"
+                              "ScrName=\n"
+                              "nagText=  Bye = see you  \n"
+                              "[caption]\n"
+                              "x=-5\n"
+                              "FontName=Arial\n")
+                              .setting;
+  EXPECT_EQ(s.WebInterval, 30);
+  EXPECT_TRUE(s.PlayMusic);
+  EXPECT_TRUE(s.LoopMusic);
+  EXPECT_FALSE(s.WebRandom);
+  EXPECT_EQ(s.WebMaxInterval, 15);
+  EXPECT_EQ(s.ScrName, "");
+  EXPECT_EQ(s.nagText, "Bye = see you");
+  EXPECT_EQ(s.X, -5);
+  EXPECT_EQ(s.FontName, "Arial");
+}
+
+TEST_F(SettingsFileTest, KeepsPositionCodesOneToFive) {
+  for (auto [written, read] : std::vector<std::pair<std::string, int>>{
+           {"0", 0}, {"1", 1}, {"5", 5}, {"6", 0}, {"7", 0}, {"-1", 0}, {"x", 0}}) {
+    EXPECT_EQ(Load("[Caption]\nPosition=" + written + "\n").setting.Position, read) << written;
+  }
+}
+
+TEST_F(SettingsFileTest, TransitionKeysSwitchTransitionsOff) {
+  const TSaverSetting s = Load(
+                              "[Transitions]\n"
+                              "30=0\n"   // 10 off
+                              "31=1\n"   // 10 again, but true never switches on
+                              "abc=0\n"  // not a number: skipped
+                              "-3=0\n"   // -1: ignored
+                              "0=0\n"    // 0: never on anyway
+                              "362=0\n"  // 120: already off
+                              "9=no\n"   // not a number: default false, so 3 off
+                              "3=1\n"
+                              "384=0\n"  // 128: outside the set
+                              "381=0\n")  // 127 off
+                              .setting;
+  EXPECT_FALSE(s.Transitions[10]);
+  EXPECT_FALSE(s.Transitions[3]);
+  EXPECT_TRUE(s.Transitions[1]);
+  EXPECT_FALSE(s.Transitions[127]);
+  EXPECT_EQ(s.Transitions.count(), 120u);
+}
+
+TEST_F(SettingsFileTest, BackgroundImageNamesBecomeAbsolute) {
+  EXPECT_EQ(Load("[Set]\nBack_Image_Filename=sky.jpg\n").setting.Back_Image_Filename, builder_ + "sky.jpg");
+  EXPECT_EQ(Load("[Set]\nBack_Image_Filename=/pics/sky.jpg\n").setting.Back_Image_Filename, "/pics/sky.jpg");
+  EXPECT_EQ(Load("[Set]\nBack_Image_Path=/elsewhere/\n").setting.Back_Image_Path, "/elsewhere/");
+}
+
+std::vector<std::string> KeyLines(const std::string& text) {
+  std::vector<std::string> names;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    names.push_back(line.substr(0, line.find('=')));
+  }
+  return names;
+}
+
+TEST_F(SettingsFileTest, NewFileGetsThe75KeysInOrder) {
+  TSaverSetting setting;
+  ASSERT_TRUE(WriteSettings(setting, savers_ + "new.002"));
+  std::string text = ReadFileOrFail(savers_ + "new.002");
+  EXPECT_EQ(KeyLines(text), std::vector<std::string>(std::begin(kWrittenKeys), std::end(kWrittenKeys)));
+  EXPECT_NE(text.find("\r\nWebInterval=10\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nFontName=MS Sans Serif\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nWebShowStatus=1\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, SaveUpdatesInPlaceAndKeepsEverythingElse) {
+  std::string old_text =
+      "; Web Show, made by the builder\r\n"
+      "[Transitions]\r\n30=0\r\n"
+      "[Set]\r\nAuthor=Someone\r\nWebsite=http://example.com/\r\nWebInterval=0x1E\r\nUnknownKey=kept\r\n"
+      "ScrEmail=a@b.c\r\n"
+      "\r\n[Web]\r\nhttp://example.com/?a**1=1\r\n[Music]\r\nsong.mp3=0\r\n";
+  LoadedSettings loaded = Load(old_text);
+  loaded.setting.WebInterval = 25;
+  loaded.setting.Author = "changed in memory, never written";
+  ASSERT_TRUE(WriteSettings(loaded.setting, loaded.location.SettingsFile));
+
+  std::string text = ReadFileOrFail(loaded.location.SettingsFile);
+  EXPECT_EQ(text.substr(0, text.find("WebInterval=")),
+            "; Web Show, made by the builder\r\n[Transitions]\r\n30=0\r\n"
+            "[Set]\r\nAuthor=Someone\r\nWebsite=http://example.com/\r\n");
+  EXPECT_NE(text.find("WebInterval=25\r\nUnknownKey=kept\r\nScrEmail=a@b.c\r\nStetchImage=0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n\r\n[Web]\r\nhttp://example.com/?a**1=1\r\n[Music]\r\nsong.mp3=0\r\n"),
+            std::string::npos);
+
+  // Read back, every value is as it was in memory.
+  IniDocument written(text);
+  TSaverSetting reread;
+  ReadSettings(written, loaded.location, reread);
+  EXPECT_EQ(reread.WebInterval, 25);
+  EXPECT_EQ(reread.Author, "Someone");
+  EXPECT_EQ(reread.Back_Image_Path, builder_ + "background/");
+  EXPECT_FALSE(reread.Transitions[10]);
+}
+
+TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFileAsItWas) {
+  std::string old_text = "[Set]\nWebInterval=5\n";
+  std::string file = dir_.WriteFile("savers/Web Show.002", old_text);
+  chmod(file.c_str(), 0444);
+  TSaverSetting setting;
+  EXPECT_FALSE(WriteSettings(setting, file));
+  EXPECT_EQ(ReadFileOrFail(file), old_text);
+}
+
+}  // namespace
+}  // namespace websaver

@@ -1,0 +1,137 @@
+#include "settings/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+namespace websaver {
+namespace {
+
+bool HasNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports whether close succeeded (it can report a failed
+  // delayed write).
+  bool Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const std::string& contents) {
+  std::size_t written = 0;
+  while (written < contents.size()) {
+    ssize_t n = write(fd, contents.data() + written, contents.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The file a write to `path` must replace: the target of a symbolic link,
+// else the path itself.
+std::string ReplacementTarget(const std::string& path) {
+  struct stat link_status;
+  if (lstat(path.c_str(), &link_status) != 0 || !S_ISLNK(link_status.st_mode)) return path;
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : path;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadRegularFile(const std::string& path) {
+  if (HasNul(path)) return std::nullopt;
+  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return std::nullopt;
+  struct stat status;
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+
+  std::string contents;
+  if (status.st_size > 0) contents.reserve(static_cast<std::size_t>(status.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = read(file.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(n));
+  }
+  return contents;
+}
+
+bool RewriteFileAtomically(const std::string& path, const std::function<std::string(std::string_view)>& rewrite) {
+  if (path.empty() || HasNul(path)) return false;
+  const std::string target = ReplacementTarget(path);
+
+  struct stat old_status;
+  bool has_old = stat(target.c_str(), &old_status) == 0;
+  if (!has_old && errno != ENOENT) return false;
+  std::string old_contents;
+  if (has_old) {
+    if (!S_ISREG(old_status.st_mode)) return false;
+    if (!(old_status.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0) return false;
+    std::optional<std::string> contents = ReadRegularFile(target);
+    if (!contents) return false;
+    old_contents = std::move(*contents);
+  }
+  const std::string contents = rewrite(old_contents);
+
+  std::string folder = FolderOf(target);
+  std::size_t slash = target.rfind('/');
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temporary = folder + "/." + name + ".XXXXXX";
+  FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
+  if (file.get() < 0) return false;
+
+  bool ok = true;
+  if (has_old) {
+    ok = fchmod(file.get(), old_status.st_mode & 07777) == 0;
+    // Keeping the owner needs privileges; without them the file stays ours.
+    if (ok && fchown(file.get(), old_status.st_uid, old_status.st_gid) != 0) {
+      (void)fchown(file.get(), static_cast<uid_t>(-1), old_status.st_gid);
+    }
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    ok = fchmod(file.get(), 0666 & ~mask) == 0;
+  }
+  ok = ok && WriteAll(file.get(), contents) && fsync(file.get()) == 0;
+  ok = file.Close() && ok;
+  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  // Make the rename itself durable; a failure here leaves a complete file.
+  FileDescriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() >= 0) fsync(directory.get());
+  return true;
+}
+
+}  // namespace websaver

@@ -1,0 +1,29 @@
+// Reading and replacing whole text files that may come from anywhere.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace websaver {
+
+// The bytes of a regular file (symbolic links followed). nullopt when the
+// path is missing, unreadable, or names anything but a regular file (a
+// folder, a FIFO, a device), so a hostile path can never block or stream
+// endlessly.
+std::optional<std::string> ReadRegularFile(const std::string& path);
+
+// Rewrites the file at `path` to `rewrite(old contents)`, all or nothing. A
+// missing file counts as empty; one that exists but cannot be read, or is
+// not a regular file, is left alone. The new text goes to a temporary file in
+// the same folder, is flushed to disk and renamed over the old file. A
+// symbolic link is written through, not replaced. The old file's permissions
+// (and, where allowed, owner) carry over. A file without write permission for
+// its owner counts as read-only and is not replaced, even for root, as a
+// read-only file is not on Windows.
+// Returns false on any failure, in which case the old file is untouched and
+// no temporary file is left behind.
+bool RewriteFileAtomically(const std::string& path, const std::function<std::string(std::string_view)>& rewrite);
+
+}  // namespace websaver
