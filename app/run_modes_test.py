@@ -1,0 +1,84 @@
+"""The program started with each screensaver command line, on a display."""
+
+import os
+import unittest
+
+import e2e
+
+
+class RunModesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        e2e.require_display()
+
+    def setUp(self):
+        self.saver = e2e.Saver()
+        self.addCleanup(self.saver.close)
+
+    def test_show_covers_the_screen_and_ends_on_a_key(self):
+        show = self.saver.start("/s")
+        window = e2e.wait_for_window(show)
+        width, height = e2e.screen_size()
+        self.assertEqual(e2e.window_geometry(window), (0, 0, width, height))
+        e2e.xdotool("windowfocus", "--sync", str(window))
+        e2e.xdotool("key", "space")
+        self.assertEqual(e2e.wait_for_exit(show), 0)
+
+    def test_configure_modes_open_the_dialog(self):
+        for args in ([], ["/c"], ["-C"], ["/c:1234"], ["/p"], ["/a"], [""]):
+            with self.subTest(args=args):
+                dialog = self.saver.start(*args)
+                window = e2e.wait_for_window(dialog)
+                self.assertEqual(e2e.window_name(window), "DistributeConfigForm")
+                x, y, width, height = e2e.window_geometry(window)
+                self.assertEqual((width, height), (442, 342))
+                screen_width, screen_height = e2e.screen_size()
+                self.assertAlmostEqual(x, (screen_width - 442) // 2, delta=1)
+                self.assertAlmostEqual(y, (screen_height - 342) // 2, delta=1)
+                dialog.kill()
+                dialog.wait()
+
+    def test_cancel_closes_the_dialog(self):
+        dialog = self.saver.start("/c")
+        window = e2e.wait_for_window(dialog)
+        x, y, _, _ = e2e.window_geometry(window)
+        e2e.xdotool("mousemove", str(x + 349 + 36), str(y + 305 + 12), "click", "1")
+        self.assertEqual(e2e.wait_for_exit(dialog), 0)
+
+    def test_preview_opens_a_window(self):
+        preview = self.saver.start("/p", "abc")
+        window = e2e.wait_for_window(preview)
+        self.assertEqual(e2e.window_name(window), "OtherPreviewForm")
+
+    def test_password_mode_ends_without_a_window(self):
+        for args in (["/a", "1234"], ["/a", "abc"], ["/a", "0"]):
+            with self.subTest(args=args):
+                change = self.saver.start(*args)
+                self.assertEqual(e2e.wait_for_exit(change), 0)
+
+    def test_a_second_instance_ends_at_once_while_the_first_runs(self):
+        first = self.saver.start("/c")
+        e2e.wait_for_window(first)
+        for args in (["/s"], ["/c"], ["/p", "1234"], [], ["/a", "1234"]):
+            with self.subTest(args=args):
+                second = self.saver.start(*args)
+                self.assertEqual(e2e.wait_for_exit(second), 0)
+                self.assertEqual(e2e.visible_windows(second), [])
+        self.assertIsNone(first.poll(), "the first instance must keep running")
+        first.kill()
+        first.wait()
+        # Once the first has ended, the lock is free again.
+        again = self.saver.start("/c")
+        e2e.wait_for_window(again)
+
+    def test_no_display_is_a_clear_error(self):
+        env = dict(self.saver.env)
+        del env["DISPLAY"]
+        self.saver.env = env
+        show = self.saver.start("/s")
+        self.assertEqual(e2e.wait_for_exit(show), 1)
+        self.assertIn("cannot open the display", show.stderr.read())
+
+
+if __name__ == "__main__":
+    unittest.main()

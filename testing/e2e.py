@@ -1,0 +1,120 @@
+"""Drives the real websaver program from outside, as a person would: on an X
+display (Xvfb in the test run), finding its windows, pressing keys.
+
+Each Saver gets its own home, runtime and config folders, so tests never meet
+a real user's saver or each other's single-instance lock.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+def binary():
+    path = os.environ.get("WEBSAVER_BIN")
+    if not path or not os.access(path, os.X_OK):
+        raise RuntimeError("WEBSAVER_BIN must name the built websaver program")
+    return path
+
+
+def require_display():
+    if not os.environ.get("DISPLAY"):
+        raise RuntimeError("these tests need an X display: run them through scripts/run-tests")
+
+
+def xdotool(*args, timeout=10):
+    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout)
+    return result.returncode, result.stdout.strip()
+
+
+def screen_size():
+    code, out = xdotool("getdisplaygeometry")
+    width, height = out.split()
+    return int(width), int(height)
+
+
+class Saver:
+    """A saver named `name`: a symbolic link to the program, with its
+    settings file beside it."""
+
+    def __init__(self, name="Web Show", settings=""):
+        self.root = tempfile.mkdtemp(prefix="websaver-e2e-")
+        self.folder = os.path.join(self.root, "savers")
+        os.makedirs(self.folder)
+        for sub in ("home", "runtime", "config"):
+            os.makedirs(os.path.join(self.root, sub), mode=0o700)
+        self.program = os.path.join(self.folder, name)
+        os.symlink(binary(), self.program)
+        with open(self.program + ".002", "w", encoding="utf-8") as f:
+            f.write(settings)
+        self.env = dict(os.environ)
+        self.env.update(
+            HOME=os.path.join(self.root, "home"),
+            XDG_RUNTIME_DIR=os.path.join(self.root, "runtime"),
+            XDG_CONFIG_HOME=os.path.join(self.root, "config"),
+        )
+        self.processes = []
+
+    def start(self, *args):
+        process = subprocess.Popen([self.program, *args], env=self.env, cwd=self.root,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+            process.communicate()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def visible_windows(process):
+    code, out = xdotool("search", "--onlyvisible", "--pid", str(process.pid))
+    return [int(w) for w in out.split()] if code == 0 and out else []
+
+
+def wait_for_window(process, timeout=15):
+    """The first visible window of `process`; fails if none shows in time."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        windows = visible_windows(process)
+        if windows:
+            return windows[0]
+        if process.poll() is not None:
+            raise AssertionError(f"the program ended ({process.returncode}) without a window: "
+                                 f"{process.stderr.read()}")
+        time.sleep(0.1)
+    raise AssertionError("no window appeared")
+
+
+def window_geometry(window):
+    """(x, y, width, height) of a window, from xwininfo."""
+    out = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, check=True).stdout
+    values = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+            int(values["Width"]), int(values["Height"]))
+
+
+def window_name(window):
+    code, out = xdotool("getwindowname", str(window))
+    return out
+
+
+def wait_for_exit(process, timeout=10):
+    """The exit status; fails if the process is still running after `timeout`."""
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("the program did not end") from None
