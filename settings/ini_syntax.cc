@@ -1,6 +1,7 @@
 #include "settings/ini_syntax.h"
 
 #include <cstring>
+#include <random>
 
 namespace websaver {
 namespace {
@@ -75,12 +76,21 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::uint64_t HashIgnoringCase(std::string_view text) {
-  // FNV-1a over the lower-cased bytes.
-  std::uint64_t hash = 0xcbf29ce484222325ull;
+  // FNV-1a over the lower-cased bytes, started from a value drawn once per
+  // process and mixed at the end: names in a hostile file cannot be chosen
+  // to collide, which would make lookups quadratic.
+  static const std::uint64_t seed = [] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }();
+  std::uint64_t hash = 0xcbf29ce484222325ull ^ seed;
   for (char c : text) {
     hash ^= static_cast<unsigned char>(LowerAscii(c));
     hash *= 0x100000001b3ull;
   }
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
   return hash;
 }
 

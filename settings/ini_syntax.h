@@ -48,6 +48,7 @@ class IniLineReader {
 };
 
 // ASCII-only case-insensitive comparison and hash, as INI names are matched.
+// The hash is seeded once per process, so its values differ between runs.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 std::uint64_t HashIgnoringCase(std::string_view text);
 

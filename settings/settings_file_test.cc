@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "settings/ini_document.h"
@@ -129,6 +132,41 @@ TEST_F(SettingsFileTest, MissingFileGivesEveryDefault) {
   EXPECT_FALSE(s.Transitions[0]);
   for (int n = 119; n <= 122; ++n) EXPECT_FALSE(s.Transitions[n]) << n;
   EXPECT_TRUE(s.Transitions[1] && s.Transitions[118] && s.Transitions[123] && s.Transitions[127]);
+}
+
+TEST_F(SettingsFileTest, UnusableSettingsFileGivesDefaults) {
+  struct Case {
+    const char* description;
+    std::function<void(const std::string& path)> make;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+      {"garbage", [](const std::string& path) { std::ofstream(path) << std::string("\0\xff[Set\0]\x01=\n==\r\r", 12); }},
+      {"a link to a device", [](const std::string& path) { (void)symlink("/dev/zero", path.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    FakeRegistry registry;
+    c.make(dir.Path() + "Web Show.002");
+    RandomGenerator random;
+    LoadedSettings loaded = LoadSettingsAndContent(SettingsSources{dir.Path() + "Web Show", registry}, random);
+    EXPECT_EQ(loaded.setting.WebInterval, 10) << c.description;
+    EXPECT_EQ(loaded.setting.ScrName, "Screensaver Setting") << c.description;
+    EXPECT_TRUE(loaded.setting.Web.empty()) << c.description;
+  }
+}
+
+TEST_F(SettingsFileTest, UnreadableSettingsFileGivesDefaults) {
+  std::string file = dir_.WriteFile("savers/Web Show.002", "[Set]\nWebInterval=5\n");
+  chmod(dir_.Path().c_str(), 0755);
+  chmod(file.c_str(), 0);
+  int interval = testing::RunInChild([&] {
+    if (!testing::DropRootPrivileges()) return 255;
+    RandomGenerator random;
+    return LoadSettingsAndContent(Sources(), random).setting.WebInterval;
+  });
+  EXPECT_EQ(interval, 10);
 }
 
 TEST_F(SettingsFileTest, ReadsValueForms) {
