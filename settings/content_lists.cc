@@ -11,21 +11,22 @@ namespace {
 
 bool IsWebAddress(std::string_view entry) { return entry.find("://") != std::string_view::npos; }
 
-// Replaces "**" by "=", scanning left to right ("***" becomes "=*").
+// Replaces "**" by "=", scanning left to right ("***" becomes "=*"), in
+// place.
 void UnescapeEquals(std::string& entry) {
-  std::size_t at = entry.find("**");
-  if (at == std::string::npos) return;
-  std::string result;
-  result.reserve(entry.size());
-  std::size_t copied = 0;
-  for (; at != std::string::npos; at = entry.find("**", copied)) {
-    result.append(entry, copied, at - copied).push_back('=');
-    copied = at + 2;
+  std::size_t read = entry.find("**");
+  if (read == std::string::npos) return;
+  std::size_t write = read;
+  while (read < entry.size()) {
+    if (entry[read] == '*' && read + 1 < entry.size() && entry[read + 1] == '*') {
+      entry[write++] = '=';
+      read += 2;
+    } else {
+      entry[write++] = entry[read++];
+    }
   }
-  result.append(entry, copied, std::string::npos);
-  entry = std::move(result);
+  entry.resize(write);
 }
-
 
 }  // namespace
 
@@ -67,10 +68,11 @@ void AddShortcutFolder(const std::string& folder, ContentList& list) {
 
 void LoadContentList(const IniDocument& file, std::string_view section, ContentKind kind,
                      const SettingsLocation& location, ContentList& list) {
-  for (std::string_view key : file.KeyNames(section)) {
-    std::string entry(key);
-    if (!ResolveEntry(entry, location)) continue;
-    if (!file.ReadBool(section, key, true)) continue;
+  file.ForEachKey(section, [&](const IniKey& key) {
+    std::string entry(key.name);
+    if (!ResolveEntry(entry, location)) return;
+    // The switch is read under the key as written, before "**" became "=".
+    if (!IniBool(key.value, true)) return;
     // A web address is never a folder, whatever the current folder holds.
     bool folder = kind != ContentKind::kOther && !IsWebAddress(entry) && DirectoryExists(entry);
     if (folder && kind == ContentKind::kPictures) {
@@ -80,7 +82,7 @@ void LoadContentList(const IniDocument& file, std::string_view section, ContentK
     } else {
       list.push_back(std::move(entry));
     }
-  }
+  });
 }
 
 }  // namespace websaver

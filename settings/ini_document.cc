@@ -4,116 +4,126 @@
 #include "settings/whole_number.h"
 
 namespace websaver {
-namespace {
 
-std::vector<std::uint32_t> EmptySlots(std::size_t entries) {
-  std::size_t size = 8;
+std::int32_t IniInteger(std::optional<std::string_view> value, std::int32_t fallback) {
+  if (!value) return fallback;
+  return ParseWholeNumber(*value).value_or(fallback);
+}
+
+bool IniBool(std::optional<std::string_view> value, bool fallback) { return IniInteger(value, fallback ? 1 : 0) != 0; }
+
+IniDocument::SlotTable::SlotTable(std::size_t entries) {
+  std::size_t size = 16;
   while (size < entries * 2) size *= 2;
-  return std::vector<std::uint32_t>(size, 0);
+  slots_.assign(size, 0);
 }
 
-std::uint64_t KeyHash(std::size_t section, std::string_view name) {
-  return HashIgnoringCase(name) ^ (static_cast<std::uint64_t>(section) * 0x9E3779B97F4A7C15ull);
+void IniDocument::SlotTable::Insert(std::uint64_t hash, std::uint32_t index) {
+  std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash & mask;
+  while (slots_[slot] != 0) slot = (slot + 1) & mask;
+  slots_[slot] = (hash & 0xFFFFFFFF00000000ull) | (static_cast<std::uint64_t>(index) + 1);
+  ++entries_;
 }
 
-}  // namespace
+template <typename Rehash>
+void IniDocument::SlotTable::Insert(std::uint64_t hash, std::uint32_t index, Rehash rehash) {
+  if ((entries_ + 1) * 2 > slots_.size()) {
+    SlotTable larger(entries_ + 1);
+    rehash(larger);
+    *this = std::move(larger);
+  }
+  Insert(hash, index);
+}
+
+template <typename Matches>
+std::optional<std::uint32_t> IniDocument::SlotTable::Find(std::uint64_t hash, Matches matches) const {
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    std::uint64_t entry = slots_[slot];
+    if ((entry ^ hash) >> 32 != 0) continue;
+    auto index = static_cast<std::uint32_t>((entry & 0xFFFFFFFFull) - 1);
+    if (matches(index)) return index;
+  }
+  return std::nullopt;
+}
 
 IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
+  if (text_.size() > UINT32_MAX) text_.resize(UINT32_MAX);
   IniLineReader reader(text_);
-  std::string_view line;
-  std::size_t begin = 0;
-  std::size_t end = 0;
+  IniTextLine line;
   // Keys are taken only while inside the first section of its name.
   bool taking_keys = false;
-  section_slots_ = EmptySlots(0);
-  while (reader.Next(line, begin, end)) {
-    IniLine parsed = ClassifyIniLine(line);
+  while (reader.Next(line)) {
+    IniLine parsed = ClassifyIniLine(line.content);
     if (parsed.kind == IniLineKind::kSection) {
-      if (!sections_.empty()) sections_.back().end_key = keys_.size();
-      taking_keys = false;
-      if (FindSection(parsed.name)) continue;
-      sections_.push_back(Section{SpanOf(parsed.name), keys_.size(), keys_.size()});
-      if (sections_.size() * 2 > section_slots_.size()) {
-        section_slots_ = EmptySlots(sections_.size());
-        for (std::size_t i = 0; i + 1 < sections_.size(); ++i) InsertSectionSlot(i);
-      }
-      InsertSectionSlot(sections_.size() - 1);
-      taking_keys = true;
+      taking_keys = !FindSection(parsed.name);
+      if (taking_keys) AddSection(parsed.name);
     } else if (parsed.kind == IniLineKind::kKey && taking_keys) {
-      keys_.push_back(Key{SpanOf(parsed.name), SpanOf(parsed.value), parsed.has_value});
+      AddKey(parsed);
     }
   }
-  if (!sections_.empty() && taking_keys) sections_.back().end_key = keys_.size();
-  IndexKeys();
 }
 
 IniDocument::Span IniDocument::SpanOf(std::string_view part) const {
-  return Span{static_cast<std::size_t>(part.data() - text_.data()), part.size()};
+  return Span{static_cast<std::uint32_t>(part.data() - text_.data()), static_cast<std::uint32_t>(part.size())};
 }
 
-void IniDocument::InsertSectionSlot(std::size_t index) {
-  std::size_t mask = section_slots_.size() - 1;
-  std::size_t slot = HashIgnoringCase(View(sections_[index].name)) & mask;
-  while (section_slots_[slot] != 0) slot = (slot + 1) & mask;
-  section_slots_[slot] = static_cast<std::uint32_t>(index + 1);
+std::uint64_t IniDocument::KeyHash(std::uint32_t section, std::string_view name) {
+  std::uint64_t hash = HashIgnoringCase(name) + section * 0x9E3779B97F4A7C15ull;
+  return hash ^ (hash >> 29);
 }
 
-void IniDocument::IndexKeys() {
-  key_slots_ = EmptySlots(keys_.size());
-  key_section_.resize(keys_.size());
-  std::size_t mask = key_slots_.size() - 1;
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
-    for (std::size_t k = sections_[s].first_key; k < sections_[s].end_key; ++k) {
-      key_section_[k] = static_cast<std::uint32_t>(s);
-      std::string_view name = View(keys_[k].name);
-      std::size_t slot = KeyHash(s, name) & mask;
-      bool duplicate = false;
-      while (key_slots_[slot] != 0) {
-        std::size_t other = key_slots_[slot] - 1;
-        if (key_section_[other] == s && EqualsIgnoringCase(View(keys_[other].name), name)) {
-          duplicate = true;  // the first key of a name wins
-          break;
-        }
-        slot = (slot + 1) & mask;
-      }
-      if (!duplicate) key_slots_[slot] = static_cast<std::uint32_t>(k + 1);
+void IniDocument::AddSection(std::string_view name) {
+  auto index = static_cast<std::uint32_t>(sections_.size());
+  auto keys = static_cast<std::uint32_t>(keys_.size());
+  sections_.push_back(Section{SpanOf(name), HashIgnoringCase(name), keys, keys});
+  section_slots_.Insert(sections_.back().hash, index, [&](SlotTable& larger) {
+    for (std::uint32_t i = 0; i < index; ++i) larger.Insert(sections_[i].hash, i);
+  });
+}
+
+void IniDocument::AddKey(const IniLine& line) {
+  Section& section = sections_.back();
+  auto index = static_cast<std::uint32_t>(keys_.size());
+  std::uint64_t hash = KeyHash(static_cast<std::uint32_t>(sections_.size() - 1), line.name);
+  std::optional<std::uint32_t> first = key_slots_.Find(hash, [&](std::uint32_t other) {
+    return other >= section.first_key && EqualsIgnoringCase(View(keys_[other].name), line.name);
+  });
+  keys_.push_back(Key{SpanOf(line.name), SpanOf(line.value), hash, line.has_value, first.value_or(index)});
+  section.end_key = index + 1;
+  if (first) return;
+  key_slots_.Insert(hash, index, [&](SlotTable& larger) {
+    for (std::uint32_t k = 0; k < index; ++k) {
+      if (keys_[k].first_of_name == k) larger.Insert(keys_[k].hash, k);
     }
-  }
+  });
 }
 
-std::optional<std::size_t> IniDocument::FindSection(std::string_view name) const {
-  std::size_t mask = section_slots_.size() - 1;
-  for (std::size_t slot = HashIgnoringCase(name) & mask; section_slots_[slot] != 0; slot = (slot + 1) & mask) {
-    std::size_t index = section_slots_[slot] - 1;
-    if (EqualsIgnoringCase(View(sections_[index].name), name)) return index;
-  }
-  return std::nullopt;
+IniKey IniDocument::KeyAt(std::uint32_t index) const {
+  const Key& first = keys_[keys_[index].first_of_name];
+  return IniKey{View(keys_[index].name),
+                first.has_value ? std::optional<std::string_view>(View(first.value)) : std::nullopt};
 }
 
-std::optional<std::size_t> IniDocument::FindKey(std::size_t section, std::string_view name) const {
-  std::size_t mask = key_slots_.size() - 1;
-  for (std::size_t slot = KeyHash(section, name) & mask; key_slots_[slot] != 0; slot = (slot + 1) & mask) {
-    std::size_t index = key_slots_[slot] - 1;
-    if (key_section_[index] == section && EqualsIgnoringCase(View(keys_[index].name), name)) return index;
-  }
-  return std::nullopt;
+std::optional<std::uint32_t> IniDocument::FindSection(std::string_view name) const {
+  return section_slots_.Find(HashIgnoringCase(name),
+                             [&](std::uint32_t index) { return EqualsIgnoringCase(View(sections_[index].name), name); });
+}
+
+std::optional<std::uint32_t> IniDocument::FindKey(std::uint32_t section, std::string_view name) const {
+  const Section& s = sections_[section];
+  return key_slots_.Find(KeyHash(section, name), [&](std::uint32_t index) {
+    return index >= s.first_key && index < s.end_key && EqualsIgnoringCase(View(keys_[index].name), name);
+  });
 }
 
 bool IniDocument::HasSection(std::string_view section) const { return FindSection(section).has_value(); }
 
-std::vector<std::string_view> IniDocument::KeyNames(std::string_view section) const {
-  std::vector<std::string_view> names;
-  if (auto s = FindSection(section)) {
-    names.reserve(sections_[*s].end_key - sections_[*s].first_key);
-    for (std::size_t k = sections_[*s].first_key; k < sections_[*s].end_key; ++k) names.push_back(View(keys_[k].name));
-  }
-  return names;
-}
-
 std::optional<std::string_view> IniDocument::Value(std::string_view section, std::string_view key) const {
-  auto s = FindSection(section);
+  std::optional<std::uint32_t> s = FindSection(section);
   if (!s) return std::nullopt;
-  auto k = FindKey(*s, key);
+  std::optional<std::uint32_t> k = FindKey(*s, key);
   if (!k || !keys_[*k].has_value) return std::nullopt;
   return View(keys_[*k].value);
 }
@@ -123,13 +133,11 @@ std::string IniDocument::ReadString(std::string_view section, std::string_view k
 }
 
 std::int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const {
-  auto value = Value(section, key);
-  if (!value) return fallback;
-  return ParseWholeNumber(*value).value_or(fallback);
+  return IniInteger(Value(section, key), fallback);
 }
 
 bool IniDocument::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
-  return ReadInteger(section, key, fallback ? 1 : 0) != 0;
+  return IniBool(Value(section, key), fallback);
 }
 
 }  // namespace websaver

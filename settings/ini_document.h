@@ -7,7 +7,8 @@
 //     not seen. Lines before the first section belong to no section.
 //   - The first key of a name in that section counts for value reads; key
 //     enumeration lists every key line, duplicates included, in file order.
-//   - Values are read whole, whatever their length.
+//   - Values are read whole, whatever their length. (Only the first 4 GiB of
+//     a text are read: no settings file comes near that.)
 #pragma once
 
 #include <cstddef>
@@ -17,17 +18,38 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/ini_syntax.h"
+
 namespace websaver {
+
+// One key line of a section, as enumeration gives it.
+struct IniKey {
+  std::string_view name;
+  // What a read of `name` gives: the value of the section's first key of that
+  // name (nullopt when that line has no '=').
+  std::optional<std::string_view> value;
+};
+
+// A value read as a whole number (ParseWholeNumber), else `fallback`.
+std::int32_t IniInteger(std::optional<std::string_view> value, std::int32_t fallback);
+// IniInteger with 1 or 0 as fallback, true when not 0.
+bool IniBool(std::optional<std::string_view> value, bool fallback);
 
 class IniDocument {
  public:
-  IniDocument() = default;
+  IniDocument() : IniDocument(std::string()) {}
   explicit IniDocument(std::string text);
 
   bool HasSection(std::string_view section) const;
 
-  // The key names of a section in file order; views into this document.
-  std::vector<std::string_view> KeyNames(std::string_view section) const;
+  // Calls visit(const IniKey&) for each key line of a section, in file
+  // order; the views point into this document.
+  template <typename Visit>
+  void ForEachKey(std::string_view section, Visit&& visit) const {
+    std::optional<std::uint32_t> s = FindSection(section);
+    if (!s) return;
+    for (std::uint32_t k = sections_[*s].first_key; k < sections_[*s].end_key; ++k) visit(KeyAt(k));
+  }
 
   // The value of a key; nullopt when the section or key is missing or the
   // key line has no '='. A present empty value is an empty view.
@@ -35,42 +57,64 @@ class IniDocument {
 
   // Value, else `fallback`.
   std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
-  // Value as a whole number (ParseWholeNumber), else `fallback`.
+  // IniInteger and IniBool of Value.
   std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
-  // ReadInteger with 1 or 0 as fallback, true when not 0.
   bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
 
  private:
   struct Span {
-    std::size_t begin = 0;
-    std::size_t size = 0;
+    std::uint32_t begin = 0;
+    std::uint32_t size = 0;
   };
   struct Key {
     Span name;
     Span value;
+    std::uint64_t hash = 0;  // KeyHash, taken while the line is at hand
     bool has_value = false;
+    std::uint32_t first_of_name = 0;  // the section's first key of this name
   };
   struct Section {
     Span name;
-    std::size_t first_key = 0;  // keys_[first_key, end_key) belong to it
-    std::size_t end_key = 0;
+    std::uint64_t hash = 0;
+    std::uint32_t first_key = 0;  // keys_[first_key, end_key) belong to it
+    std::uint32_t end_key = 0;
+  };
+
+  // Open-addressing hash tables. A slot holds the entry's index + 1 in its
+  // low half (0: free) and the high half of the entry's hash in its high
+  // half, so most mismatches are told apart without touching the entry.
+  class SlotTable {
+   public:
+    explicit SlotTable(std::size_t entries = 0);
+    // Inserts, doubling the table first when it is half full; `rehash(table)`
+    // must then insert every entry already in.
+    template <typename Rehash>
+    void Insert(std::uint64_t hash, std::uint32_t index, Rehash rehash);
+    void Insert(std::uint64_t hash, std::uint32_t index);
+    // The index of the first entry with `hash` that `matches` accepts.
+    template <typename Matches>
+    std::optional<std::uint32_t> Find(std::uint64_t hash, Matches matches) const;
+
+   private:
+    std::vector<std::uint64_t> slots_;
+    std::size_t entries_ = 0;
   };
 
   std::string_view View(Span span) const { return std::string_view(text_).substr(span.begin, span.size); }
   Span SpanOf(std::string_view part) const;
-  std::optional<std::size_t> FindSection(std::string_view name) const;
-  std::optional<std::size_t> FindKey(std::size_t section, std::string_view name) const;
-  void InsertSectionSlot(std::size_t index);
-  void IndexKeys();
+  static std::uint64_t KeyHash(std::uint32_t section, std::string_view name);
+  std::optional<std::uint32_t> FindSection(std::string_view name) const;
+  std::optional<std::uint32_t> FindKey(std::uint32_t section, std::string_view name) const;
+  void AddSection(std::string_view name);
+  // Adds a key line to the last section, indexed unless its name is taken.
+  void AddKey(const IniLine& line);
+  IniKey KeyAt(std::uint32_t index) const;
 
   std::string text_;
   std::vector<Section> sections_;
   std::vector<Key> keys_;
-  // Open-addressing tables of index + 1 (0 marks a free slot); their size is
-  // a power of two at least twice the number of entries.
-  std::vector<std::uint32_t> section_slots_;
-  std::vector<std::uint32_t> key_slots_;
-  std::vector<std::uint32_t> key_section_;  // section of each key, for key_slots_
+  SlotTable section_slots_;
+  SlotTable key_slots_;
 };
 
 }  // namespace websaver

@@ -10,9 +10,15 @@ namespace {
 
 using ::testing::ElementsAre;
 
+std::vector<IniKey> Keys(const IniDocument& file, std::string_view section) {
+  std::vector<IniKey> keys;
+  file.ForEachKey(section, [&](const IniKey& key) { keys.push_back(key); });
+  return keys;
+}
+
 std::vector<std::string> Names(const IniDocument& file, std::string_view section) {
   std::vector<std::string> names;
-  for (std::string_view name : file.KeyNames(section)) names.emplace_back(name);
+  for (const IniKey& key : Keys(file, section)) names.emplace_back(key.name);
   return names;
 }
 
@@ -34,6 +40,23 @@ TEST(IniDocument, ReadsLfAndCrlfLinesAndALastLineWithoutEnd) {
   EXPECT_EQ(file.ReadString("A", "one", ""), "1");
   EXPECT_EQ(file.ReadString("A", "two", ""), "2");
   EXPECT_EQ(file.ReadString("A", "three", ""), "3");
+}
+
+TEST(IniDocument, ACrEndingALineIsNeverPartOfIt) {
+  IniDocument file("[A]\r\none=1\r\r\ntwo=2\r");
+  EXPECT_EQ(file.ReadString("A", "one", ""), "1\r");
+  EXPECT_EQ(file.ReadString("A", "two", ""), "2");
+}
+
+TEST(IniDocument, ListedKeysCarryTheValueAReadOfTheirNameGives) {
+  IniDocument file("[Web]\nhttp://a/=0\nhttp://b/\nHTTP://A/=1\nhttp://c/=\n");
+  std::vector<IniKey> keys = Keys(file, "web");
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[0].value, "0");
+  EXPECT_EQ(keys[1].value, std::nullopt);
+  EXPECT_EQ(keys[2].name, "HTTP://A/");
+  EXPECT_EQ(keys[2].value, "0");  // the first key of the name counts
+  EXPECT_EQ(keys[3].value, "");
 }
 
 TEST(IniDocument, IgnoresAByteOrderMarkAtTheStart) {
@@ -121,7 +144,7 @@ TEST(IniDocument, SurvivesGarbageAndNulBytes) {
   std::string garbage;
   for (int i = 0; i < 100000; ++i) garbage.push_back(static_cast<char>((i * 7919) % 256));
   IniDocument noise(garbage);
-  (void)noise.KeyNames("Set");
+  EXPECT_TRUE(Keys(noise, "Set").empty() || noise.HasSection("Set"));
 
   IniDocument file(std::string("[Set]\nScr\0Name=a\0b\nFontName=Arial\n", 35));
   EXPECT_EQ(file.ReadString("Set", "FontName", ""), "Arial");
@@ -136,7 +159,7 @@ TEST(IniDocument, HandlesAHugeSingleLineAndManyKeys) {
   std::string many = "[Web]\n";
   for (int i = 0; i < 100000; ++i) many += "http://site" + std::to_string(i) + ".example/=1\n";
   IniDocument file(many);
-  EXPECT_EQ(file.KeyNames("Web").size(), 100000u);
+  EXPECT_EQ(Keys(file, "Web").size(), 100000u);
   EXPECT_EQ(file.ReadString("Web", "http://site99999.example/", ""), "1");
 }
 

@@ -1,5 +1,6 @@
 #include "settings/ini_syntax.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -17,6 +18,17 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// LowerAscii on each of eight bytes at once: a byte gets 0x20 added when it
+// lies in 'A'..'Z'. No sum carries into the next byte.
+std::uint64_t LowerAscii8(std::uint64_t bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::uint64_t low_bits = bytes & ~kHighBits;
+  std::uint64_t at_least_a = low_bits + 0x3F3F3F3F3F3F3F3Full;   // high bit set from 'A' (0x41) on
+  std::uint64_t beyond_z = low_bits + 0x2525252525252525ull;     // high bit set from '[' (0x5B) on
+  std::uint64_t upper = at_least_a & ~beyond_z & ~bytes & kHighBits;
+  return bytes | (upper >> 2);
+}
 
 }  // namespace
 
@@ -49,26 +61,23 @@ IniLine ClassifyIniLine(std::string_view line) {
 
 IniLineReader::IniLineReader(std::string_view text) : text_(text), position_(ByteOrderMarkSize(text)) {}
 
-bool IniLineReader::Next(std::string_view& line, std::size_t& begin, std::size_t& end) {
+bool IniLineReader::Next(IniTextLine& line) {
   if (position_ >= text_.size()) return false;
-  begin = position_;
-  const void* newline = std::memchr(text_.data() + begin, '\n', text_.size() - begin);
-  std::size_t content_end;
-  if (newline) {
-    content_end = static_cast<std::size_t>(static_cast<const char*>(newline) - text_.data());
-    end = content_end + 1;
-    if (content_end > begin && text_[content_end - 1] == '\r') --content_end;
-  } else {
-    content_end = text_.size();
-    end = content_end;
-  }
-  line = text_.substr(begin, content_end - begin);
-  position_ = end;
+  line.begin = position_;
+  const void* newline = std::memchr(text_.data() + position_, '\n', text_.size() - position_);
+  line.has_line_feed = newline != nullptr;
+  std::size_t content_end =
+      newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - text_.data()) : text_.size();
+  line.end = newline ? content_end + 1 : content_end;
+  if (content_end > line.begin && text_[content_end - 1] == '\r') --content_end;
+  line.content = text_.substr(line.begin, content_end - line.begin);
+  position_ = line.end;
   return true;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0) return true;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
@@ -76,22 +85,32 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 std::uint64_t HashIgnoringCase(std::string_view text) {
-  // FNV-1a over the lower-cased bytes, started from a value drawn once per
-  // process and mixed at the end: names in a hostile file cannot be chosen
-  // to collide, which would make lookups quadratic.
-  static const std::uint64_t seed = [] {
+  // Sixteen bytes a step, lower-cased eight at a time and folded in with one
+  // wide multiplication. Every operand is mixed with secrets drawn once per
+  // process, so names in a hostile file cannot be chosen to collide, which
+  // would make lookups quadratic.
+  struct Secrets {
+    std::uint64_t start, word, end;
+  };
+  static const Secrets secrets = [] {
     std::random_device device;
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    auto draw = [&] { return (static_cast<std::uint64_t>(device()) << 32) ^ device(); };
+    return Secrets{draw(), draw(), draw()};
   }();
-  std::uint64_t hash = 0xcbf29ce484222325ull ^ seed;
-  for (char c : text) {
-    hash ^= static_cast<unsigned char>(LowerAscii(c));
-    hash *= 0x100000001b3ull;
+  auto fold = [](std::uint64_t a, std::uint64_t b) {
+    unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+  };
+  auto load = [&](std::size_t offset) {
+    std::uint64_t word = 0;
+    if (offset < text.size()) std::memcpy(&word, text.data() + offset, std::min<std::size_t>(8, text.size() - offset));
+    return LowerAscii8(word);
+  };
+  std::uint64_t hash = secrets.start;
+  for (std::size_t offset = 0; offset < text.size(); offset += 16) {
+    hash = fold(load(offset) ^ secrets.word, load(offset + 8) ^ hash);
   }
-  hash ^= hash >> 33;
-  hash *= 0xff51afd7ed558ccdull;
-  hash ^= hash >> 33;
-  return hash;
+  return fold(hash ^ secrets.end, text.size() ^ secrets.word);
 }
 
 std::size_t ByteOrderMarkSize(std::string_view text) {

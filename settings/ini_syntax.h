@@ -1,7 +1,9 @@
 // The line grammar of INI files, shared by the reader (IniDocument) and the
 // writer (ApplyIniWrites), so both always agree on what a line means.
 //
-//   - Lines end in LF or CRLF; the last line may have no line end.
+//   - Lines end in LF or CRLF; the last line may have no line end. One CR
+//     at the end of a line is not part of it, LF or not after it: it is the
+//     start of a line end.
 //   - A UTF-8 byte-order mark at the very start is not part of the first line.
 //   - Blanks (spaces and tabs) around section names, key names and values are
 //     not part of them.
@@ -32,15 +34,19 @@ struct IniLine {
 // Classifies one line given without its line end.
 IniLine ClassifyIniLine(std::string_view line);
 
+struct IniTextLine {
+  std::string_view content;  // the line without its line end
+  std::size_t begin = 0;     // offset in the text where the line starts
+  std::size_t end = 0;       // offset just after its LF, or the text's end
+  bool has_line_feed = false;
+};
+
 // Walks the lines of an INI text. Call Next until it returns false.
 class IniLineReader {
  public:
   explicit IniLineReader(std::string_view text);
 
-  // On true: `line` is the next line without its line end, and `begin`/`end`
-  // are the offsets in the text where the line starts and where its line end
-  // (if any) stops.
-  bool Next(std::string_view& line, std::size_t& begin, std::size_t& end);
+  bool Next(IniTextLine& line);
 
  private:
   std::string_view text_;

@@ -37,6 +37,12 @@ std::string SingleLine(std::string_view value) {
   return line;
 }
 
+// The line end that closes an unended last line: after a CR only the LF
+// that makes it a CRLF, so the line reads as it did.
+std::string_view ClosingLineEnd(std::string_view text, std::string_view line_end) {
+  return !text.empty() && text.back() == '\r' ? "\n" : line_end;
+}
+
 std::string_view LineEndOf(std::string_view text) {
   std::size_t newline = text.find('\n');
   if (newline == std::string_view::npos || (newline > 0 && text[newline - 1] == '\r')) return "\r\n";
@@ -61,11 +67,9 @@ std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& w
   CaseInsensitiveMap<bool> seen_sections;
   PendingSection* current = nullptr;  // set only inside the first section of a written name
   IniLineReader reader(text);
-  std::string_view line;
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  while (reader.Next(line, begin, end)) {
-    IniLine parsed = ClassifyIniLine(line);
+  IniTextLine line;
+  while (reader.Next(line)) {
+    IniLine parsed = ClassifyIniLine(line.content);
     if (parsed.kind == IniLineKind::kSection) {
       current = nullptr;
       if (!seen_sections.try_emplace(std::string(parsed.name), true).second) continue;
@@ -74,13 +78,13 @@ std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& w
       current = &sections[it->second];
     }
     if (!current || parsed.kind == IniLineKind::kBlank) continue;
-    current->insert_at = end;
-    current->insert_needs_line_end = end == begin + line.size();
+    current->insert_at = line.end;
+    current->insert_needs_line_end = !line.has_line_feed;
     if (parsed.kind != IniLineKind::kKey) continue;
 
     auto value = current->values.find(std::string(parsed.name));
     if (value == current->values.end()) continue;
-    std::size_t line_content_end = begin + line.size();
+    std::size_t line_content_end = line.begin + line.content.size();
     if (!parsed.has_value) {
       std::size_t name_begin = static_cast<std::size_t>(parsed.name.data() - text.data());
       edits.push_back(Edit{name_begin, line_content_end, std::string(parsed.name) + "=" + value->second});
@@ -102,7 +106,7 @@ std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& w
     }
     if (lines.empty()) continue;
     if (section.insert_at) {
-      if (section.insert_needs_line_end) lines.insert(0, line_end);
+      if (section.insert_needs_line_end) lines.insert(0, ClosingLineEnd(text.substr(0, *section.insert_at), line_end));
       edits.push_back(Edit{*section.insert_at, *section.insert_at, std::move(lines)});
     } else {
       if (!appended_sections.empty()) appended_sections.append(line_end);
@@ -123,7 +127,7 @@ std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& w
   result.append(text.substr(copied));
   if (!appended_sections.empty()) {
     bool has_content = result.size() > ByteOrderMarkSize(result);
-    if (has_content && result.back() != '\n') result.append(line_end);
+    if (has_content && result.back() != '\n') result.append(ClosingLineEnd(result, line_end));
     if (has_content) result.append(line_end);
     result.append(appended_sections);
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/ini_document.h"
+
 namespace websaver {
 namespace {
 
@@ -30,6 +32,18 @@ TEST(ApplyIniWrites, AddsMissingKeysAfterTheLastLineOfTheirSection) {
 TEST(ApplyIniWrites, AddsALineEndBeforeKeysAfterAnUnendedLastLine) {
   EXPECT_EQ(ApplyIniWrites("[Set]\nA=1", {{"Set", "B", "2"}}), "[Set]\nA=1\nB=2\n");
   EXPECT_EQ(ApplyIniWrites("[Web]\nx=1", {{"Set", "B", "2"}}), "[Web]\nx=1\n\n[Set]\nB=2\n");
+}
+
+TEST(ApplyIniWrites, ALoneCrAtTheEndKeepsItsMeaning) {
+  for (const char* old_text : {"[X]\na=b\r", "\n[\r", "[X]\na=b\r\r", "[X]\na=b\r\nP[X]\nk=1\r"}) {
+    for (const char* section : {"X", "Y"}) {
+      IniDocument before(old_text);
+      IniDocument after(ApplyIniWrites(old_text, {{section, "k", "v"}}));
+      EXPECT_EQ(after.Value("X", "a"), before.Value("X", "a")) << old_text;
+      EXPECT_EQ(after.HasSection(""), before.HasSection("")) << old_text;
+      EXPECT_EQ(after.Value(section, "k"), "v") << old_text;
+    }
+  }
 }
 
 TEST(ApplyIniWrites, WritesIntoTheFirstSectionOfAName) {

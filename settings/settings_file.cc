@@ -123,13 +123,13 @@ std::bitset<128> DefaultTransitions() {
 // A key named k with a false value switches transition k / 3 off; a true
 // value never switches one back on.
 void ReadTransitions(const IniDocument& file, std::bitset<128>& transitions) {
-  for (std::string_view key : file.KeyNames("Transitions")) {
-    if (file.ReadBool("Transitions", key, false)) continue;
-    std::optional<std::int32_t> number = ParseWholeNumber(key);
-    if (!number) continue;
+  file.ForEachKey("Transitions", [&](const IniKey& key) {
+    if (IniBool(key.value, false)) return;
+    std::optional<std::int32_t> number = ParseWholeNumber(key.name);
+    if (!number) return;
     std::int32_t transition = *number / 3;
     if (transition >= 0 && transition < 128) transitions.reset(static_cast<std::size_t>(transition));
-  }
+  });
 }
 
 std::string InstallationFolderFromRegistry(const Registry& registry, const std::string& saver_name) {
