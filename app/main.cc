@@ -37,18 +37,22 @@ int Run(int argc, char** argv) {
   SingleInstanceLock instance("tamsoriascreensaverweb");
   if (!instance.Acquired()) return 0;
 
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments;
+  if (argc > 1) arguments.assign(argv + 1, argv + argc);
   const StartupValues startup = ParseCommandLine(arguments, GetForegroundWindow);
 
   RegistryFile registry(RegistryFile::DefaultPath());
   RandomGenerator random;
-  LoadedSettings settings = LoadSettingsAndContent(SettingsSources{ProgramPath(argc > 0 ? argv[0] : ""), registry}, random);
+  LoadedSettings settings =
+      LoadSettingsAndContent(SettingsSources{ProgramPath(argc > 0 ? argv[0] : ""), registry}, random);
 
   if (startup.RunMode == kPasswordMode) {
     if (startup.ParentWindow != 0) ChangeSaverPassword(startup.ParentWindow);
     return 0;
   }
 
+  // Window ids, the preview host's and the window manager's, are X11's.
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) {
     g_printerr("websaver: cannot open the display \"%s\"\n", g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "");
     return 1;

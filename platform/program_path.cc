@@ -29,7 +29,8 @@ std::string CurrentFolder() {
 
 }  // namespace
 
-std::string ResolveProgramPath(std::string_view argv0, std::string_view path_variable, const std::string& current_folder,
+std::string ResolveProgramPath(std::string_view argv0, std::string_view path_variable,
+                               const std::string& current_folder,
                                const std::function<bool(const std::string&)>& is_executable) {
   if (argv0.empty() || argv0.find('\0') != std::string_view::npos) return "";
   if (argv0.find('/') != std::string_view::npos) return Absolute(argv0, current_folder);

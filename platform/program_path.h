@@ -16,7 +16,8 @@ namespace websaver {
 // otherwise the first folder of `path_variable` (':'-separated, an empty
 // entry meaning the current folder) where `is_executable` accepts
 // folder + "/" + argv0, made absolute likewise. Empty when no folder has it.
-std::string ResolveProgramPath(std::string_view argv0, std::string_view path_variable, const std::string& current_folder,
+std::string ResolveProgramPath(std::string_view argv0, std::string_view path_variable,
+                               const std::string& current_folder,
                                const std::function<bool(const std::string&)>& is_executable);
 
 // ResolveProgramPath for this process, from $PATH and the current folder;

@@ -10,8 +10,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using ::testing::UnorderedElementsAre;
 using testing::TempDir;
+using ::testing::UnorderedElementsAre;
 
 // A saver in <temp>/savers/ whose builder lives in <temp>/builder/, with a
 // sample file and a file beside the program.
@@ -103,7 +103,8 @@ TEST_F(ContentListsTest, PicturesAreKeptOnceInAnyLetterCase) {
 
 TEST_F(ContentListsTest, PictureGroupsComeInOrderJpgGifBmp) {
   std::string folder = dir_.MakeFolder("pics");
-  for (const char* name : {"1.bmp", "2.gif", "3.jpg", "4.bmp", "5.jpg"}) dir_.WriteFile(std::string("pics/") + name, "");
+  for (const char* name : {"1.bmp", "2.gif", "3.jpg", "4.bmp", "5.jpg"})
+    dir_.WriteFile(std::string("pics/") + name, "");
   ContentList list;
   AddPictureFolder(folder, list);
   ASSERT_EQ(list.size(), 5u);
@@ -119,8 +120,8 @@ TEST_F(ContentListsTest, WebFoldersExpandIntoShortcutAddressesInPlace) {
   dir_.WriteFile("links/other.url", "[InternetShortcut]\nurl=not really an address\n");
   dir_.WriteFile("links/broken.url", std::string("\0\xff garbage", 10));
   dir_.WriteFile("links/notes.txt", "[InternetShortcut]\nURL=http://ignored/\n");
-  ContentList list = Load("Web", ContentKind::kWeb,
-                          "[Web]\nhttp://first/=1\n" + folder + "=1\nhttp://one.example/?a**b=1\n");
+  ContentList list =
+      Load("Web", ContentKind::kWeb, "[Web]\nhttp://first/=1\n" + folder + "=1\nhttp://one.example/?a**b=1\n");
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list.front(), "http://first/");
   EXPECT_THAT(ContentList(list.begin() + 1, list.begin() + 3),

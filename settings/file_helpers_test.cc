@@ -1,7 +1,7 @@
 #include "settings/file_helpers.h"
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "testing/temp_dir.h"
@@ -9,8 +9,8 @@
 namespace websaver {
 namespace {
 
-using ::testing::UnorderedElementsAre;
 using testing::TempDir;
+using ::testing::UnorderedElementsAre;
 
 TEST(MatchesWildcard, MatchesLikeWindows) {
   struct Case {
@@ -19,12 +19,24 @@ TEST(MatchesWildcard, MatchesLikeWindows) {
     bool matches;
   };
   const Case cases[] = {
-      {"*.jpg", "photo.jpg", true},   {"*.jpg", "PHOTO.JPG", true},  {"*.JPG", "photo.jpg", true},
-      {"*.jpg", "photo.jpeg", false}, {"*.jpg", "jpg", false},       {"*.jpg", ".jpg", true},
-      {"a?c", "abc", true},           {"a?c", "ac", false},          {"*", "", true},
-      {"Web*.002", "WebShow.002", true}, {"Web*.002", "webshow2.002", true}, {"Web*.002", "Other.002", false},
-      {"*a*b*c*", "xxaxxbxxcxx", true}, {"*a*b*c*", "xxaxxcxxbxx", false}, {"", "", true},
-      {"", "a", false},               {"a**", "a", true},            {"?", "\xc3", true},
+      {"*.jpg", "photo.jpg", true},
+      {"*.jpg", "PHOTO.JPG", true},
+      {"*.JPG", "photo.jpg", true},
+      {"*.jpg", "photo.jpeg", false},
+      {"*.jpg", "jpg", false},
+      {"*.jpg", ".jpg", true},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"*", "", true},
+      {"Web*.002", "WebShow.002", true},
+      {"Web*.002", "webshow2.002", true},
+      {"Web*.002", "Other.002", false},
+      {"*a*b*c*", "xxaxxbxxcxx", true},
+      {"*a*b*c*", "xxaxxcxxbxx", false},
+      {"", "", true},
+      {"", "a", false},
+      {"a**", "a", true},
+      {"?", "\xc3", true},
   };
   for (const Case& c : cases) EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }

@@ -107,8 +107,9 @@ IniKey IniDocument::KeyAt(std::uint32_t index) const {
 }
 
 std::optional<std::uint32_t> IniDocument::FindSection(std::string_view name) const {
-  return section_slots_.Find(HashIgnoringCase(name),
-                             [&](std::uint32_t index) { return EqualsIgnoringCase(View(sections_[index].name), name); });
+  return section_slots_.Find(HashIgnoringCase(name), [&](std::uint32_t index) {
+    return EqualsIgnoringCase(View(sections_[index].name), name);
+  });
 }
 
 std::optional<std::uint32_t> IniDocument::FindKey(std::uint32_t section, std::string_view name) const {

@@ -24,8 +24,8 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 
 std::uint64_t LowerAscii8(std::uint64_t bytes) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   std::uint64_t low_bits = bytes & ~kHighBits;
-  std::uint64_t at_least_a = low_bits + 0x3F3F3F3F3F3F3F3Full;   // high bit set from 'A' (0x41) on
-  std::uint64_t beyond_z = low_bits + 0x2525252525252525ull;     // high bit set from '[' (0x5B) on
+  std::uint64_t at_least_a = low_bits + 0x3F3F3F3F3F3F3F3Full;  // high bit set from 'A' (0x41) on
+  std::uint64_t beyond_z = low_bits + 0x2525252525252525ull;    // high bit set from '[' (0x5B) on
   std::uint64_t upper = at_least_a & ~beyond_z & ~bytes & kHighBits;
   return bytes | (upper >> 2);
 }
@@ -113,8 +113,6 @@ std::uint64_t HashIgnoringCase(std::string_view text) {
   return fold(hash ^ secrets.end, text.size() ^ secrets.word);
 }
 
-std::size_t ByteOrderMarkSize(std::string_view text) {
-  return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-}
+std::size_t ByteOrderMarkSize(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
 
 }  // namespace websaver

@@ -65,8 +65,7 @@ TEST(ApplyIniWrites, TheLaterOfTwoWritesCounts) {
 }
 
 TEST(ApplyIniWrites, KeepsTheByteOrderMarkAndTheLineEndStyle) {
-  EXPECT_EQ(ApplyIniWrites("\xEF\xBB\xBF[Set]\r\nA=1\r\n", {{"Set", "B", "2"}}),
-            "\xEF\xBB\xBF[Set]\r\nA=1\r\nB=2\r\n");
+  EXPECT_EQ(ApplyIniWrites("\xEF\xBB\xBF[Set]\r\nA=1\r\n", {{"Set", "B", "2"}}), "\xEF\xBB\xBF[Set]\r\nA=1\r\nB=2\r\n");
   EXPECT_EQ(ApplyIniWrites("\xEF\xBB\xBF", {{"Set", "B", "2"}}), "\xEF\xBB\xBF[Set]\r\nB=2\r\n");
 }
 

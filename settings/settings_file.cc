@@ -22,8 +22,10 @@ struct SettingKey {
   bool written = true;
 };
 
-#define WEBSAVER_KEY(section, field) SettingKey{section, #field, &TSaverSetting::field}
-#define WEBSAVER_READ_ONLY_KEY(section, field) SettingKey{section, #field, &TSaverSetting::field, false}
+#define WEBSAVER_KEY(section, field) \
+  SettingKey { section, #field, &TSaverSetting::field }
+#define WEBSAVER_READ_ONLY_KEY(section, field) \
+  SettingKey { section, #field, &TSaverSetting::field, false }
 
 // Every key of "Set" and "Caption", in the order the writer adds them to a
 // new file; the builder's own three keys last, as they are never written.

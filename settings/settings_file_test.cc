@@ -21,19 +21,84 @@ using testing::ReadFileOrFail;
 using testing::TempDir;
 
 // The 75 keys a save writes, in the order a new file gets them.
-const char* const kWrittenKeys[] = {
-    "[Set]", "StetchImage", "RandomImage", "AllowReverseTransition", "ClearOldImage", "PlayMusic", "RandomMusic",
-    "LoopMusic", "ImageInterval", "BackgroundColor", "EffectSpeed2", "PicturePath", "MusicPath", "MouseMove",
-    "MousePress", "KeyboardPress", "ShowCursor", "OnlyEscKeyExit", "FlashRandom", "FlashMute", "FlashSize",
-    "FlashQuality", "FlashColor", "FlashStopTime", "FlashDownloadTime", "VideoRandom", "VideoMute", "VideoSize",
-    "VideoDownloadTime", "VideoShowStatus", "VideoPreview", "FlashPreview", "WebRandom", "WebImage", "WebSound",
-    "WebVideo", "WebScript", "WebActiveX", "WebOffline", "WebHideScrollBar", "WebFlatBorder", "WebStopPopup",
-    "WebInterval", "WebMaxInterval", "WebShowStatus", "RandomPosition", "ScrName", "BuildName", "BuildAuthor",
-    "BuildWebsite", "BuildEmail", "nagText", "IconFile", "ImageEncrypt", "HideQuorvelText", "Build_NotCreateIcons",
-    "Build_DisableSetupPrompt", "Build_AddPassword", "Build_AddNagWindow", "NoUserSetting", "Back_Mode_UseColor",
-    "Back_Image_UseTiled", "Back_Image_Filename", "Back_Image_Path", "MediaPlayerMp3", "", "[Caption]", "ForceHide",
-    "Position", "X", "Y", "FontName", "FontSize", "FontColor", "FontBold", "FontItalic", "FontUnderline",
-    "FontStrikeout"};
+const char* const kWrittenKeys[] = {"[Set]",
+                                    "StetchImage",
+                                    "RandomImage",
+                                    "AllowReverseTransition",
+                                    "ClearOldImage",
+                                    "PlayMusic",
+                                    "RandomMusic",
+                                    "LoopMusic",
+                                    "ImageInterval",
+                                    "BackgroundColor",
+                                    "EffectSpeed2",
+                                    "PicturePath",
+                                    "MusicPath",
+                                    "MouseMove",
+                                    "MousePress",
+                                    "KeyboardPress",
+                                    "ShowCursor",
+                                    "OnlyEscKeyExit",
+                                    "FlashRandom",
+                                    "FlashMute",
+                                    "FlashSize",
+                                    "FlashQuality",
+                                    "FlashColor",
+                                    "FlashStopTime",
+                                    "FlashDownloadTime",
+                                    "VideoRandom",
+                                    "VideoMute",
+                                    "VideoSize",
+                                    "VideoDownloadTime",
+                                    "VideoShowStatus",
+                                    "VideoPreview",
+                                    "FlashPreview",
+                                    "WebRandom",
+                                    "WebImage",
+                                    "WebSound",
+                                    "WebVideo",
+                                    "WebScript",
+                                    "WebActiveX",
+                                    "WebOffline",
+                                    "WebHideScrollBar",
+                                    "WebFlatBorder",
+                                    "WebStopPopup",
+                                    "WebInterval",
+                                    "WebMaxInterval",
+                                    "WebShowStatus",
+                                    "RandomPosition",
+                                    "ScrName",
+                                    "BuildName",
+                                    "BuildAuthor",
+                                    "BuildWebsite",
+                                    "BuildEmail",
+                                    "nagText",
+                                    "IconFile",
+                                    "ImageEncrypt",
+                                    "HideQuorvelText",
+                                    "Build_NotCreateIcons",
+                                    "Build_DisableSetupPrompt",
+                                    "Build_AddPassword",
+                                    "Build_AddNagWindow",
+                                    "NoUserSetting",
+                                    "Back_Mode_UseColor",
+                                    "Back_Image_UseTiled",
+                                    "Back_Image_Filename",
+                                    "Back_Image_Path",
+                                    "MediaPlayerMp3",
+                                    "",
+                                    "[Caption]",
+                                    "ForceHide",
+                                    "Position",
+                                    "X",
+                                    "Y",
+                                    "FontName",
+                                    "FontSize",
+                                    "FontColor",
+                                    "FontBold",
+                                    "FontItalic",
+                                    "FontUnderline",
+                                    "FontStrikeout"};
 
 // A saver "Web Show" in <temp>/savers/, its builder installed in
 // <temp>/builder/ as the registry says.
@@ -87,8 +152,8 @@ TEST_F(SettingsFileTest, InstallationFolderFallbacks) {
        false, "/opt/own/"},
       {"a value ending in '/' still gets one",
        [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\Web Show", "", "/opt/own/"); }, false, "/opt/own//"},
-      {"the builder's key", [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\VexoPro", "", "/opt/vexo"); },
-       false, "/opt/vexo/"},
+      {"the builder's key", [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\VexoPro", "", "/opt/vexo"); }, false,
+       "/opt/vexo/"},
       {"the saver's key wins, even when empty",
        [](FakeRegistry& r) {
          r.AddKey("Software\\Tamsoria\\Web Show");
@@ -97,10 +162,10 @@ TEST_F(SettingsFileTest, InstallationFolderFallbacks) {
        false, "plain/"},
       {"no key, the pro folder exists", [](FakeRegistry&) {}, true, "pro/"},
       {"no key, no pro folder", [](FakeRegistry&) {}, false, "plain/"},
-      {"a two-character value", [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\Web Show", "", "/a"); },
-       false, "/a/"},
-      {"a one-character value", [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\Web Show", "", "a"); },
-       false, "plain/"},
+      {"a two-character value", [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\Web Show", "", "/a"); }, false,
+       "/a/"},
+      {"a one-character value", [](FakeRegistry& r) { r.SetString("Software\\Tamsoria\\Web Show", "", "a"); }, false,
+       "plain/"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -142,7 +207,8 @@ TEST_F(SettingsFileTest, UnusableSettingsFileGivesDefaults) {
   const Case cases[] = {
       {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
       {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
-      {"garbage", [](const std::string& path) { std::ofstream(path) << std::string("\0\xff[Set\0]\x01=\n==\r\r", 12); }},
+      {"garbage",
+       [](const std::string& path) { std::ofstream(path) << std::string("\0\xff[Set\0]\x01=\n==\r\r", 12); }},
       {"a link to a device", [](const std::string& path) { (void)symlink("/dev/zero", path.c_str()); }},
   };
   for (const Case& c : cases) {
@@ -212,7 +278,7 @@ TEST_F(SettingsFileTest, TransitionKeysSwitchTransitionsOff) {
                               "362=0\n"  // 120: already off
                               "9=no\n"   // not a number: default false, so 3 off
                               "3=1\n"
-                              "384=0\n"  // 128: outside the set
+                              "384=0\n"   // 128: outside the set
                               "381=0\n")  // 127 off
                               .setting;
   EXPECT_FALSE(s.Transitions[10]);
@@ -265,8 +331,7 @@ TEST_F(SettingsFileTest, SaveUpdatesInPlaceAndKeepsEverythingElse) {
             "; Web Show, made by the builder\r\n[Transitions]\r\n30=0\r\n"
             "[Set]\r\nAuthor=Someone\r\nWebsite=http://example.com/\r\n");
   EXPECT_NE(text.find("WebInterval=25\r\nUnknownKey=kept\r\nScrEmail=a@b.c\r\nStetchImage=0\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\n\r\n[Web]\r\nhttp://example.com/?a**1=1\r\n[Music]\r\nsong.mp3=0\r\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("\r\n\r\n[Web]\r\nhttp://example.com/?a**1=1\r\n[Music]\r\nsong.mp3=0\r\n"), std::string::npos);
 
   // Read back, every value is as it was in memory.
   IniDocument written(text);

@@ -32,14 +32,18 @@ TEST(ParseWholeNumber, ReadsEveryForm) {
 }
 
 TEST(ParseWholeNumber, RejectsWhatIsNotAWholeNumber) {
-  const char* cases[] = {"",     "   ",   "yes",   "true", "1.5",        "12 ",        "12abc", "+",
-                         "-",    "$",     "0x",    "0x-1", "2147483648", "-2147483649", "$100000000",
-                         "1e3",  "--1",   "+-1",   "0xG",  "99999999999999999999999999999"};
+  const char* cases[] = {"",    "   ",   "yes",        "true",        "1.5",
+                         "12 ", "12abc", "+",          "-",           "$",
+                         "0x",  "0x-1",  "2147483648", "-2147483649", "$100000000",
+                         "1e3", "--1",   "+-1",        "0xG",         "99999999999999999999999999999"};
   for (const char* text : cases) EXPECT_EQ(ParseWholeNumber(text), std::nullopt) << text;
 }
 
 TEST(ParseWholeNumber, StopsOnEmbeddedNul) {
-  EXPECT_EQ(ParseWholeNumber(std::string_view("12\0" "3", 4)), std::nullopt);
+  EXPECT_EQ(ParseWholeNumber(std::string_view("12\0"
+                                              "3",
+                                              4)),
+            std::nullopt);
 }
 
 }  // namespace

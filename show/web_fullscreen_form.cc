@@ -22,8 +22,7 @@ gboolean CloseOnInput(GtkWidget* widget, GdkEvent*, gpointer) {
 
 }  // namespace
 
-TWebFullscreenForm::TWebFullscreenForm()
-    : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+TWebFullscreenForm::TWebFullscreenForm() : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
   g_object_ref_sink(window_);
   gtk_window_set_title(window_, "WebFullscreenForm");
   gtk_window_set_decorated(window_, FALSE);
