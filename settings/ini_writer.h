@@ -8,6 +8,8 @@
 
 namespace websaver {
 
+// Section and key names are the program's own: no '=', ']' or line break in
+// them, and no ';' or '[' at the start of a key. Values may hold anything.
 struct IniWrite {
   std::string section;
   std::string key;
