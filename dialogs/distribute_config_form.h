@@ -7,19 +7,18 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/toplevel_window.h"
+
 namespace websaver {
 
 class TDistributeConfigForm {
  public:
   TDistributeConfigForm();
-  ~TDistributeConfigForm();
-  TDistributeConfigForm(const TDistributeConfigForm&) = delete;
-  TDistributeConfigForm& operator=(const TDistributeConfigForm&) = delete;
 
-  GtkWindow* Window() const { return window_; }
+  GtkWindow* Window() const { return window_.get(); }
 
  private:
-  GtkWindow* window_;
+  ToplevelWindow window_;
 };
 
 }  // namespace websaver

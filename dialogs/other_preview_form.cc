@@ -4,18 +4,13 @@
 
 namespace websaver {
 
-TOtherPreviewForm::TOtherPreviewForm() : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
-  g_object_ref_sink(window_);
-  gtk_window_set_title(window_, "OtherPreviewForm");
-  gtk_window_move(window_, 801, 292);
-  gtk_window_set_default_size(window_, 517, 392);
+TOtherPreviewForm::TOtherPreviewForm() {
+  GtkWindow* window = window_.get();
+  gtk_window_set_title(window, "OtherPreviewForm");
+  gtk_window_move(window, 801, 292);
+  gtk_window_set_default_size(window, 517, 392);
 
-  ApplyWidgetCss(GTK_WIDGET(window_), "window { background-color: black; }");
-}
-
-TOtherPreviewForm::~TOtherPreviewForm() {
-  gtk_widget_destroy(GTK_WIDGET(window_));
-  g_object_unref(window_);
+  ApplyWidgetCss(GTK_WIDGET(window), "window { background-color: black; }");
 }
 
 }  // namespace websaver

@@ -5,19 +5,18 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/toplevel_window.h"
+
 namespace websaver {
 
 class TOtherPreviewForm {
  public:
   TOtherPreviewForm();
-  ~TOtherPreviewForm();
-  TOtherPreviewForm(const TOtherPreviewForm&) = delete;
-  TOtherPreviewForm& operator=(const TOtherPreviewForm&) = delete;
 
-  GtkWindow* Window() const { return window_; }
+  GtkWindow* Window() const { return window_.get(); }
 
  private:
-  GtkWindow* window_;
+  ToplevelWindow window_;
 };
 
 }  // namespace websaver

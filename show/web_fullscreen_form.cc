@@ -22,28 +22,23 @@ gboolean CloseOnInput(GtkWidget* widget, GdkEvent*, gpointer) {
 
 }  // namespace
 
-TWebFullscreenForm::TWebFullscreenForm() : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
-  g_object_ref_sink(window_);
-  gtk_window_set_title(window_, "WebFullscreenForm");
-  gtk_window_set_decorated(window_, FALSE);
-  gtk_window_set_keep_above(window_, TRUE);
-  gtk_window_set_skip_taskbar_hint(window_, TRUE);
+TWebFullscreenForm::TWebFullscreenForm() {
+  GtkWindow* window = window_.get();
+  gtk_window_set_title(window, "WebFullscreenForm");
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_keep_above(window, TRUE);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
 
   GdkRectangle area = PrimaryMonitorArea();
-  gtk_window_move(window_, area.x, area.y);
-  gtk_window_set_default_size(window_, area.width, area.height);
-  gtk_widget_set_size_request(GTK_WIDGET(window_), area.width, area.height);
+  gtk_window_move(window, area.x, area.y);
+  gtk_window_set_default_size(window, area.width, area.height);
+  gtk_widget_set_size_request(GTK_WIDGET(window), area.width, area.height);
 
-  ApplyWidgetCss(GTK_WIDGET(window_), "window { background-color: black; }");
+  ApplyWidgetCss(GTK_WIDGET(window), "window { background-color: black; }");
 
-  gtk_widget_add_events(GTK_WIDGET(window_), GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK);
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(CloseOnInput), nullptr);
-  g_signal_connect(window_, "button-press-event", G_CALLBACK(CloseOnInput), nullptr);
-}
-
-TWebFullscreenForm::~TWebFullscreenForm() {
-  gtk_widget_destroy(GTK_WIDGET(window_));
-  g_object_unref(window_);
+  gtk_widget_add_events(GTK_WIDGET(window), GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(window, "key-press-event", G_CALLBACK(CloseOnInput), nullptr);
+  g_signal_connect(window, "button-press-event", G_CALLBACK(CloseOnInput), nullptr);
 }
 
 }  // namespace websaver

@@ -8,19 +8,18 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/toplevel_window.h"
+
 namespace websaver {
 
 class TWebFullscreenForm {
  public:
   TWebFullscreenForm();
-  ~TWebFullscreenForm();
-  TWebFullscreenForm(const TWebFullscreenForm&) = delete;
-  TWebFullscreenForm& operator=(const TWebFullscreenForm&) = delete;
 
-  GtkWindow* Window() const { return window_; }
+  GtkWindow* Window() const { return window_.get(); }
 
  private:
-  GtkWindow* window_;
+  ToplevelWindow window_;
 };
 
 }  // namespace websaver
