@@ -1,5 +1,7 @@
 #include "settings/ini_document.h"
 
+#include <utility>
+
 #include "settings/ini_syntax.h"
 #include "settings/whole_number.h"
 
@@ -24,6 +26,10 @@ void IniDocument::SlotTable::Insert(std::uint64_t hash, std::uint32_t index) {
   while (slots_[slot] != 0) slot = (slot + 1) & mask;
   slots_[slot] = (hash & 0xFFFFFFFF00000000ull) | (static_cast<std::uint64_t>(index) + 1);
   ++entries_;
+}
+
+void IniDocument::SlotTable::Prefetch(std::uint64_t hash) const {
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
 }
 
 template <typename Rehash>
@@ -52,17 +58,25 @@ IniDocument::IniDocument(std::string text) : text_(std::move(text)) {
   if (text_.size() > UINT32_MAX) text_.resize(UINT32_MAX);
   IniLineReader reader(text_);
   IniTextLine line;
-  // Keys are taken only while inside the first section of its name.
+  // Keys are taken only while inside the first section of its name. Each
+  // key is added one line late: its slot is fetched from memory while the
+  // next line is parsed, which hides most of the wait in a large table.
   bool taking_keys = false;
+  std::optional<PendingKey> pending;
   while (reader.Next(line)) {
     IniLine parsed = ClassifyIniLine(line.content);
     if (parsed.kind == IniLineKind::kSection) {
+      if (pending) AddKey(*std::exchange(pending, std::nullopt));
       taking_keys = !FindSection(parsed.name);
       if (taking_keys) AddSection(parsed.name);
     } else if (parsed.kind == IniLineKind::kKey && taking_keys) {
-      AddKey(parsed);
+      PendingKey key{parsed, KeyHash(static_cast<std::uint32_t>(sections_.size() - 1), parsed.name)};
+      key_slots_.Prefetch(key.hash);
+      if (pending) AddKey(*pending);
+      pending = key;
     }
   }
+  if (pending) AddKey(*pending);
 }
 
 IniDocument::Span IniDocument::SpanOf(std::string_view part) const {
@@ -83,10 +97,11 @@ void IniDocument::AddSection(std::string_view name) {
   });
 }
 
-void IniDocument::AddKey(const IniLine& line) {
+void IniDocument::AddKey(const PendingKey& key) {
+  const IniLine& line = key.line;
+  const std::uint64_t hash = key.hash;
   Section& section = sections_.back();
   auto index = static_cast<std::uint32_t>(keys_.size());
-  std::uint64_t hash = KeyHash(static_cast<std::uint32_t>(sections_.size() - 1), line.name);
   std::optional<std::uint32_t> first = key_slots_.Find(hash, [&](std::uint32_t other) {
     return other >= section.first_key && EqualsIgnoringCase(View(keys_[other].name), line.name);
   });

@@ -91,6 +91,8 @@ class IniDocument {
     template <typename Rehash>
     void Insert(std::uint64_t hash, std::uint32_t index, Rehash rehash);
     void Insert(std::uint64_t hash, std::uint32_t index);
+    // Starts loading the slot where a lookup of `hash` begins.
+    void Prefetch(std::uint64_t hash) const;
     // The index of the first entry with `hash` that `matches` accepts.
     template <typename Matches>
     std::optional<std::uint32_t> Find(std::uint64_t hash, Matches matches) const;
@@ -106,8 +108,12 @@ class IniDocument {
   std::optional<std::uint32_t> FindSection(std::string_view name) const;
   std::optional<std::uint32_t> FindKey(std::uint32_t section, std::string_view name) const;
   void AddSection(std::string_view name);
+  struct PendingKey {
+    IniLine line;
+    std::uint64_t hash;  // KeyHash in the last section
+  };
   // Adds a key line to the last section, indexed unless its name is taken.
-  void AddKey(const IniLine& line);
+  void AddKey(const PendingKey& key);
   IniKey KeyAt(std::uint32_t index) const;
 
   std::string text_;
