@@ -1,6 +1,5 @@
 #include "settings/ini_syntax.h"
 
-#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -101,14 +100,24 @@ std::uint64_t HashIgnoringCase(std::string_view text) {
     unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
   };
-  auto load = [&](std::size_t offset) {
-    std::uint64_t word = 0;
-    if (offset < text.size()) std::memcpy(&word, text.data() + offset, std::min<std::size_t>(8, text.size() - offset));
-    return LowerAscii8(word);
+  auto word = [](const char* at) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at, 8);
+    return LowerAscii8(bytes);
+  };
+  auto partial_word = [](const char* at, std::size_t count) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, at, count);
+    return LowerAscii8(bytes);
   };
   std::uint64_t hash = secrets.start;
-  for (std::size_t offset = 0; offset < text.size(); offset += 16) {
-    hash = fold(load(offset) ^ secrets.word, load(offset + 8) ^ hash);
+  const char* at = text.data();
+  std::size_t left = text.size();
+  for (; left >= 16; at += 16, left -= 16) hash = fold(word(at) ^ secrets.word, word(at + 8) ^ hash);
+  if (left > 8) {
+    hash = fold(word(at) ^ secrets.word, partial_word(at + 8, left - 8) ^ hash);
+  } else if (left > 0) {
+    hash = fold(partial_word(at, left) ^ secrets.word, hash);
   }
   return fold(hash ^ secrets.end, text.size() ^ secrets.word);
 }
