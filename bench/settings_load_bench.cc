@@ -2,12 +2,9 @@
 // addresses, and, as a floor, reading the same file and splitting it into
 // lines. Each run reports "per_entry", the time per web address.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "settings/settings_file.h"
 #include "settings/text_file.h"
 #include "testing/fake_registry.h"
+#include "testing/temp_dir.h"
 
 namespace websaver {
 namespace {
@@ -42,35 +40,13 @@ std::string SettingsText(int entries) {
   return text;
 }
 
-// A temporary folder holding one subfolder per size, each with its own
-// "Bench Saver.002"; removed when the run ends.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "websaver-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern + "/";
-  }
-  ~BenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-
-  // Writes the settings file for `entries` and returns the program path
-  // that reads it.
-  std::string AddSaver(int entries) const {
-    std::string folder = path_ + std::to_string(entries) + "/";
-    std::filesystem::create_directories(folder);
-    std::string program_path = folder + kSaverName;
-    std::ofstream(program_path + ".002", std::ios::binary) << SettingsText(entries);
-    return program_path;
-  }
-
- private:
-  std::string path_;
-};
+// Writes the settings file for `entries` in a folder of its own under
+// `folder` and returns the program path that reads it.
+std::string AddSaver(const testing::TempDir& folder, int entries) {
+  std::string program_path = folder.MakeFolder(std::to_string(entries)) + kSaverName;
+  folder.WriteFile(std::to_string(entries) + "/" + kSaverName + ".002", SettingsText(entries));
+  return program_path;
+}
 
 void SetPerEntry(benchmark::State& state, int entries) {
   state.counters["per_entry"] =
@@ -117,9 +93,9 @@ void ReadAndSplit(benchmark::State& state, const std::string& settings_file, int
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  websaver::BenchFolder folder;
+  websaver::testing::TempDir folder;
   for (int entries : {10000, 100000}) {
-    std::string program_path = folder.AddSaver(entries);
+    std::string program_path = websaver::AddSaver(folder, entries);
     std::string suffix = "/" + std::to_string(entries);
     benchmark::RegisterBenchmark(("load" + suffix).c_str(), websaver::Load, program_path, entries)
         ->Unit(benchmark::kMillisecond)

@@ -37,7 +37,6 @@ bool IniBool(std::optional<std::string_view> value, bool fallback);
 
 class IniDocument {
  public:
-  IniDocument() : IniDocument(std::string()) {}
   explicit IniDocument(std::string text);
 
   bool HasSection(std::string_view section) const;
@@ -72,6 +71,11 @@ class IniDocument {
     std::uint64_t hash = 0;  // KeyHash, taken while the line is at hand
     bool has_value = false;
     std::uint32_t first_of_name = 0;  // the section's first key of this name
+  };
+  // A key line parsed but not added yet.
+  struct PendingKey {
+    IniLine line;
+    std::uint64_t hash;  // KeyHash in the last section
   };
   struct Section {
     Span name;
@@ -108,10 +112,6 @@ class IniDocument {
   std::optional<std::uint32_t> FindSection(std::string_view name) const;
   std::optional<std::uint32_t> FindKey(std::uint32_t section, std::string_view name) const;
   void AddSection(std::string_view name);
-  struct PendingKey {
-    IniLine line;
-    std::uint64_t hash;  // KeyHash in the last section
-  };
   // Adds a key line to the last section, indexed unless its name is taken.
   void AddKey(const PendingKey& key);
   IniKey KeyAt(std::uint32_t index) const;

@@ -64,7 +64,6 @@ bool IniLineReader::Next(IniTextLine& line) {
   if (position_ >= text_.size()) return false;
   line.begin = position_;
   const void* newline = std::memchr(text_.data() + position_, '\n', text_.size() - position_);
-  line.has_line_feed = newline != nullptr;
   std::size_t content_end =
       newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - text_.data()) : text_.size();
   line.end = newline ? content_end + 1 : content_end;

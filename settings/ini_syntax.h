@@ -38,7 +38,6 @@ struct IniTextLine {
   std::string_view content;  // the line without its line end
   std::size_t begin = 0;     // offset in the text where the line starts
   std::size_t end = 0;       // offset just after its LF, or the text's end
-  bool has_line_feed = false;
 };
 
 // Walks the lines of an INI text. Call Next until it returns false.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "settings/ini_syntax.h"
 
@@ -21,7 +22,6 @@ struct PendingSection {
   CaseInsensitiveMap<std::string> values;
   // Where the section's missing keys go: the end of its last non-blank line.
   std::optional<std::size_t> insert_at;
-  bool insert_needs_line_end = false;
 };
 
 struct Edit {
@@ -37,10 +37,12 @@ std::string SingleLine(std::string_view value) {
   return line;
 }
 
-// The line end that closes an unended last line: after a CR only the LF
-// that makes it a CRLF, so the line reads as it did.
-std::string_view ClosingLineEnd(std::string_view text, std::string_view line_end) {
-  return !text.empty() && text.back() == '\r' ? "\n" : line_end;
+// What must follow `text` for a new line to start after it: nothing after a
+// line end; after a lone CR only the LF that makes it a CRLF, so the line
+// before reads as it did; otherwise a line end.
+std::string_view LineBreakAfter(std::string_view text, std::string_view line_end) {
+  if (text.empty() || text.back() == '\n') return "";
+  return text.back() == '\r' ? "\n" : line_end;
 }
 
 std::string_view LineEndOf(std::string_view text) {
@@ -56,7 +58,7 @@ std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& w
   CaseInsensitiveMap<std::size_t> section_index;
   for (const IniWrite& write : writes) {
     auto [it, added] = section_index.try_emplace(write.section, sections.size());
-    if (added) sections.push_back(PendingSection{write.section, {}, {}, std::nullopt, false});
+    if (added) sections.push_back(PendingSection{write.section, {}, {}, std::nullopt});
     PendingSection& section = sections[it->second];
     auto [value, new_key] = section.values.insert_or_assign(write.key, SingleLine(write.value));
     if (new_key) section.key_order.push_back(write.key);
@@ -64,7 +66,7 @@ std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& w
 
   const std::string_view line_end = LineEndOf(text);
   std::vector<Edit> edits;
-  CaseInsensitiveMap<bool> seen_sections;
+  std::unordered_set<std::string, CaseInsensitiveHash, CaseInsensitiveEqual> seen_sections;
   PendingSection* current = nullptr;  // set only inside the first section of a written name
   IniLineReader reader(text);
   IniTextLine line;
@@ -72,14 +74,13 @@ std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& w
     IniLine parsed = ClassifyIniLine(line.content);
     if (parsed.kind == IniLineKind::kSection) {
       current = nullptr;
-      if (!seen_sections.try_emplace(std::string(parsed.name), true).second) continue;
+      if (!seen_sections.emplace(parsed.name).second) continue;
       auto it = section_index.find(std::string(parsed.name));
       if (it == section_index.end()) continue;
       current = &sections[it->second];
     }
     if (!current || parsed.kind == IniLineKind::kBlank) continue;
     current->insert_at = line.end;
-    current->insert_needs_line_end = !line.has_line_feed;
     if (parsed.kind != IniLineKind::kKey) continue;
 
     auto value = current->values.find(std::string(parsed.name));
@@ -106,7 +107,7 @@ std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& w
     }
     if (lines.empty()) continue;
     if (section.insert_at) {
-      if (section.insert_needs_line_end) lines.insert(0, ClosingLineEnd(text.substr(0, *section.insert_at), line_end));
+      lines.insert(0, LineBreakAfter(text.substr(0, *section.insert_at), line_end));
       edits.push_back(Edit{*section.insert_at, *section.insert_at, std::move(lines)});
     } else {
       if (!appended_sections.empty()) appended_sections.append(line_end);
@@ -126,9 +127,7 @@ std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& w
   }
   result.append(text.substr(copied));
   if (!appended_sections.empty()) {
-    bool has_content = result.size() > ByteOrderMarkSize(result);
-    if (has_content && result.back() != '\n') result.append(ClosingLineEnd(result, line_end));
-    if (has_content) result.append(line_end);
+    if (result.size() > ByteOrderMarkSize(result)) result.append(LineBreakAfter(result, line_end)).append(line_end);
     result.append(appended_sections);
   }
   return result;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -55,13 +56,6 @@ std::string ReplacementTarget(const std::string& path) {
   return resolved ? std::string(resolved.get()) : path;
 }
 
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 }  // namespace
 
 std::optional<std::string> ReadRegularFile(const std::string& path) {
@@ -102,9 +96,9 @@ bool RewriteFileAtomically(const std::string& path, const std::function<std::str
   }
   const std::string contents = rewrite(old_contents);
 
-  std::string folder = FolderOf(target);
   std::size_t slash = target.rfind('/');
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string folder = slash == std::string::npos ? "." : target.substr(0, std::max<std::size_t>(slash, 1));
+  std::string name = target.substr(slash + 1);  // the whole path when there is no '/'
   std::string temporary = folder + "/." + name + ".XXXXXX";
   FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
   if (file.get() < 0) return false;

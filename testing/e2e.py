@@ -70,12 +70,6 @@ class Saver:
             process.communicate()
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
 
 def visible_windows(process):
     code, out = xdotool("search", "--onlyvisible", "--pid", str(process.pid))
@@ -157,9 +151,3 @@ class PrivateDisplay:
         for process in (self.window_manager, self.xvfb):
             process.kill()
             process.wait()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
