@@ -11,10 +11,13 @@
 #include "core/random_generator.h"
 #include "dialogs/distribute_config_form.h"
 #include "dialogs/other_preview_form.h"
+#include "music/music_module.h"
 #include "platform/foreground_window.h"
 #include "platform/program_path.h"
 #include "platform/registry_file.h"
 #include "platform/single_instance_lock.h"
+#include "platform/toplevel_window.h"
+#include "platform/web_renderer.h"
 #include "settings/settings_file.h"
 #include "show/web_fullscreen_form.h"
 
@@ -65,8 +68,12 @@ int Run(int argc, char** argv) {
       break;
     }
     case kShowMode: {
-      TWebFullscreenForm form;
-      RunMainWindow(form.Window());
+      ChooseWebRenderer();
+      ToplevelWindow window(MakeFullscreenWindow("WebFullscreenForm"));
+      MusicModule music;
+      TWebFullscreenForm form(window.get(), settings.setting, registry, random, music);
+      gtk_widget_show_all(GTK_WIDGET(window.get()));
+      gtk_main();
       SetForegroundWindow(startup.SavedForegroundWindow);
       break;
     }

@@ -5,6 +5,7 @@
 // (platform/registry_file.h); tests use FakeRegistry (testing/).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ class Registry {
   // nullopt when the key or the value is missing, or the value is not a
   // string.
   virtual std::optional<std::string> ReadString(std::string_view key_path, std::string_view name) const = 0;
+
+  // A 32-bit number value (REG_DWORD) of the key; nullopt when the key or
+  // the value is missing, or the value is not a number.
+  virtual std::optional<std::uint32_t> ReadDword(std::string_view key_path, std::string_view name) const = 0;
 };
 
 }  // namespace websaver

@@ -15,6 +15,7 @@
 // object is made; a missing or unreadable file is an empty registry.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,10 +35,14 @@ class RegistryFile : public Registry {
 
   bool KeyExists(std::string_view key_path) const override;
   std::optional<std::string> ReadString(std::string_view key_path, std::string_view name) const override;
+  // "dword:" and one to eight hex digits; anything else is not a number.
+  std::optional<std::uint32_t> ReadDword(std::string_view key_path, std::string_view name) const override;
 
  private:
   // The section holding the key, with or without a leading ''.
   std::optional<std::string> SectionOf(std::string_view key_path) const;
+  // The raw text of a value, "dword:" included.
+  std::optional<std::string_view> RawValue(std::string_view key_path, std::string_view name) const;
 
   IniDocument file_;
 };

@@ -32,6 +32,25 @@ TEST(RegistryFile, ReadsKeysAndStringValues) {
   EXPECT_FALSE(registry.KeyExists("Software\\Tamsoria\\Other"));
 }
 
+TEST(RegistryFile, ReadsNumberValuesOnlyInRegeditsForm) {
+  TempDir dir;
+  RegistryFile registry(dir.WriteFile("registry.ini",
+                                      "[Control Panel\\desktop]\n"
+                                      "Zero=dword:00000000\nOne=dword:00000001\nShort=dword:1e\nMax=DWORD:ffffffff\n"
+                                      "Text=1\nEmpty=dword:\nTooLong=dword:100000000\nNotHex=dword:12g4\n"
+                                      "Signed=dword:-1\nPrefixed=dword:0x1\n"));
+  const std::string key = "control panel\\Desktop";
+  EXPECT_EQ(registry.ReadDword(key, "Zero"), 0u);
+  EXPECT_EQ(registry.ReadDword(key, "One"), 1u);
+  EXPECT_EQ(registry.ReadDword(key, "Short"), 30u);
+  EXPECT_EQ(registry.ReadDword(key, "Missing"), std::nullopt);
+  EXPECT_EQ(registry.ReadDword("Other", "One"), std::nullopt);
+  // The prefix is matched as regedit writes it, in lower case.
+  for (const char* name : {"Max", "Text", "Empty", "TooLong", "NotHex", "Signed", "Prefixed"}) {
+    EXPECT_EQ(registry.ReadDword(key, name), std::nullopt) << name;
+  }
+}
+
 TEST(RegistryFile, MissingOrUnusableFileIsAnEmptyRegistry) {
   TempDir dir;
   EXPECT_FALSE(RegistryFile(dir.Path() + "missing.ini").KeyExists("Software"));

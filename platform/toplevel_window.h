@@ -9,7 +9,9 @@ namespace websaver {
 
 class ToplevelWindow {
  public:
-  ToplevelWindow() : window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))) { g_object_ref_sink(window_); }
+  ToplevelWindow() : ToplevelWindow(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {}
+  // Takes over a window just made.
+  explicit ToplevelWindow(GtkWindow* window) : window_(window) { g_object_ref_sink(window_); }
   ~ToplevelWindow() {
     gtk_widget_destroy(GTK_WIDGET(window_));
     g_object_unref(window_);

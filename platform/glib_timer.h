@@ -1,0 +1,39 @@
+// A repeating timer on the main loop, standing in for a window's timer: its
+// ticks arrive on the main thread, between other events.
+#pragma once
+
+#include <glib.h>
+
+#include <functional>
+
+#include "show/show_window.h"
+
+namespace websaver {
+
+class GlibTimer : public RepeatingTimer {
+ public:
+  GlibTimer(guint interval_ms, std::function<void()> tick) : interval_ms_(interval_ms), tick_(std::move(tick)) {}
+  ~GlibTimer() override { Stop(); }
+  GlibTimer(const GlibTimer&) = delete;
+  GlibTimer& operator=(const GlibTimer&) = delete;
+
+  void Start() override {
+    if (source_ == 0) source_ = g_timeout_add(interval_ms_, &GlibTimer::OnTick, this);
+  }
+  void Stop() override {
+    if (source_ != 0) g_source_remove(source_);
+    source_ = 0;
+  }
+
+ private:
+  static gboolean OnTick(gpointer data) {
+    static_cast<GlibTimer*>(data)->tick_();
+    return G_SOURCE_CONTINUE;
+  }
+
+  guint interval_ms_;
+  std::function<void()> tick_;
+  guint source_ = 0;
+};
+
+}  // namespace websaver

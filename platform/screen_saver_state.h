@@ -1,0 +1,32 @@
+// Standing in for the system's "a screensaver is running" switch and the
+// cursor's display counter, on X11.
+//
+// While a show runs, the X server's own screen saver is suspended and the
+// keyboard and pointer are grabbed by the show's window, so no other program
+// takes the input and nothing starts another saver on top.
+//
+// The cursor counter starts at 0; below 0 the cursor is hidden over the
+// whole screen (XFixes), as the show covers it.
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace websaver {
+
+class ScreenSaverState {
+ public:
+  explicit ScreenSaverState(GtkWindow* window) : window_(window) {}
+  ~ScreenSaverState();
+  ScreenSaverState(const ScreenSaverState&) = delete;
+  ScreenSaverState& operator=(const ScreenSaverState&) = delete;
+
+  void SetRunning(bool running);
+  void ShowCursor(bool show);
+
+ private:
+  GtkWindow* window_;
+  bool running_ = false;
+  int cursor_counter_ = 0;
+};
+
+}  // namespace websaver

@@ -1,0 +1,57 @@
+// PageRotation: which entry of the Web list the show asks for, and when.
+//
+// Driven by the show's 100 ms timer and by the browser's "document complete"
+// reports; all timing is counted in ticks, no clock is read. A page that
+// completes stays WebInterval seconds, counted from its completion; a page
+// still loading after WebMaxInterval seconds is given up for the next one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/random_generator.h"
+#include "settings/saver_setting.h"
+
+namespace websaver {
+
+class PageRotation {
+ public:
+  using Navigate = std::function<void(const std::string& entry)>;
+
+  // Plays `setting.Web`; `setting` and `random` must outlive the rotation.
+  PageRotation(const TSaverSetting& setting, RandomGenerator& random, Navigate navigate);
+
+  // Before the first tick: nothing requested yet, so the first tick asks for
+  // the first page.
+  void Start();
+
+  // One tick of the 100 ms timer.
+  void Tick();
+
+  // The browser finished a document: this page's, a frame of it, or one the
+  // page went to by itself. Only clears the loading mark.
+  void DocumentComplete() { loading_ = false; }
+
+  const std::string& CurrentUrl() const { return current_url_; }
+  bool Loading() const { return loading_; }
+  std::int32_t ShowTicks() const { return show_ticks_; }
+  std::int32_t LoadTicks() const { return load_ticks_; }
+
+ private:
+  void ShowNextPage();
+  std::int32_t NextIndex();
+  std::int32_t RandomIndexOtherThanCurrent();
+  std::int32_t IndexAfterCurrent() const;
+
+  const TSaverSetting& setting_;
+  RandomGenerator& random_;
+  Navigate navigate_;
+
+  bool loading_ = false;
+  std::string current_url_;
+  std::int32_t show_ticks_ = -1;
+  std::int32_t load_ticks_ = -1;
+};
+
+}  // namespace websaver

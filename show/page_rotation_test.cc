@@ -1,0 +1,176 @@
+#include "show/page_rotation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace websaver {
+namespace {
+
+using ::testing::AnyOf;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A show with a browser that only records what it is asked for.
+class Rotation {
+ public:
+  explicit Rotation(ContentList web, bool random = false, int interval = 10, int max_interval = 15) {
+    setting_.Web = std::move(web);
+    setting_.WebRandom = random;
+    setting_.WebInterval = interval;
+    setting_.WebMaxInterval = max_interval;
+    random_.Seed(12345);
+    rotation_.Start();
+  }
+
+  // Ticks until the next request; returns how many ticks that took.
+  int TicksToNextRequest(int limit = 100000) {
+    const std::size_t before = requests_.size();
+    for (int ticks = 1; ticks <= limit; ++ticks) {
+      rotation_.Tick();
+      if (requests_.size() > before) return ticks;
+    }
+    return -1;
+  }
+
+  // Requests `pages` pages, each completing at once.
+  std::vector<std::string> Show(int pages) {
+    for (int page = 0; page < pages; ++page) {
+      TicksToNextRequest();
+      rotation_.DocumentComplete();
+    }
+    return requests_;
+  }
+
+  PageRotation& rotation() { return rotation_; }
+  const std::vector<std::string>& requests() const { return requests_; }
+
+ private:
+  TSaverSetting setting_;
+  RandomGenerator random_;
+  std::vector<std::string> requests_;
+  PageRotation rotation_{setting_, random_, [this](const std::string& entry) { requests_.push_back(entry); }};
+};
+
+TEST(PageRotation, FirstTickRequestsTheFirstEntry) {
+  Rotation show({"A", "B"});
+  EXPECT_EQ(show.TicksToNextRequest(), 1);
+  EXPECT_THAT(show.requests(), ElementsAre("A"));
+  EXPECT_TRUE(show.rotation().Loading());
+  EXPECT_EQ(show.rotation().CurrentUrl(), "A");
+}
+
+TEST(PageRotation, ListOrderContinuesAfterTheFirstMatchIgnoringCase) {
+  struct Case {
+    ContentList web;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {{"A", "B", "C"}, {"A", "B", "C", "A", "B"}},
+      {{"A", "B", "A", "C"}, {"A", "B", "A", "B", "A"}},
+      {{"http://a/", "B", "HTTP://A/", "C"}, {"http://a/", "B", "HTTP://A/", "B", "HTTP://A/"}},
+      {{"only"}, {"only", "only", "only"}},
+  };
+  for (const Case& c : cases) {
+    Rotation show(c.web);
+    EXPECT_EQ(show.Show(static_cast<int>(c.shown.size())), c.shown);
+  }
+}
+
+TEST(PageRotation, RandomOrderNeverRepeatsTheCurrentEntry) {
+  Rotation show({"A", "A", "B"}, /*random=*/true);
+  std::vector<std::string> shown = show.Show(200);
+  for (std::size_t i = 1; i < shown.size(); ++i) ASSERT_NE(shown[i], shown[i - 1]) << "at " << i;
+}
+
+TEST(PageRotation, RandomOrderReachesEveryEntry) {
+  Rotation show({"A", "B", "C", "D"}, /*random=*/true);
+  std::vector<std::string> shown = show.Show(200);
+  for (const char* entry : {"A", "B", "C", "D"}) {
+    EXPECT_NE(std::find(shown.begin(), shown.end(), entry), shown.end()) << entry;
+  }
+}
+
+TEST(PageRotation, RandomOrderComparesWithLetterCase) {
+  Rotation show({"a", "A"}, /*random=*/true);
+  EXPECT_THAT(show.Show(4), AnyOf(ElementsAre("a", "A", "a", "A"), ElementsAre("A", "a", "A", "a")));
+}
+
+TEST(PageRotation, RandomOrderTakesTheSameEntryWhenAllAreTheCurrentOne) {
+  for (ContentList web : {ContentList{"X"}, ContentList{"X", "X"}, ContentList{"X", "X", "X"}}) {
+    Rotation show(web, /*random=*/true);
+    EXPECT_THAT(show.Show(3), ElementsAre("X", "X", "X"));
+  }
+}
+
+TEST(PageRotation, CompletedPageStaysIntervalTicksCountedFromCompletion) {
+  struct Case {
+    int interval;
+    int ticks_after_completion;
+  };
+  // The page is left on the tick after WebInterval x 10 counted ticks.
+  for (Case c : {Case{10, 101}, Case{1, 11}, Case{0, 1}, Case{-5, 1}}) {
+    Rotation show({"A", "B"}, false, c.interval);
+    show.TicksToNextRequest();
+    for (int i = 0; i < 30; ++i) show.rotation().Tick();  // loading: not counted as time on screen
+    show.rotation().DocumentComplete();
+    EXPECT_EQ(show.TicksToNextRequest(), c.ticks_after_completion) << c.interval;
+  }
+}
+
+TEST(PageRotation, PageStillLoadingIsAbandonedAfterMaxInterval) {
+  struct Case {
+    int max_interval;
+    int ticks_after_request;
+  };
+  for (Case c : {Case{15, 151}, Case{1, 11}, Case{0, 1}, Case{-3, 1}}) {
+    Rotation show({"A", "B"}, false, 10, c.max_interval);
+    show.TicksToNextRequest();
+    EXPECT_EQ(show.TicksToNextRequest(), c.ticks_after_request) << c.max_interval;
+    EXPECT_THAT(show.requests(), ElementsAre("A", "B"));
+    EXPECT_EQ(show.rotation().LoadTicks(), 0);
+  }
+}
+
+TEST(PageRotation, CompletionAfterAbandonKeepsTheNewPagesSchedule) {
+  Rotation show({"A", "B"}, false, 1, 1);
+  show.TicksToNextRequest();
+  show.TicksToNextRequest();  // A abandoned, B requested
+  show.rotation().DocumentComplete();
+  EXPECT_EQ(show.rotation().ShowTicks(), 0);
+  EXPECT_EQ(show.TicksToNextRequest(), 11);
+}
+
+TEST(PageRotation, CompletionDuringTheRequestCounts) {
+  TSaverSetting setting;
+  setting.Web = {"A"};
+  setting.WebRandom = false;
+  RandomGenerator random;
+  PageRotation* self = nullptr;
+  PageRotation rotation(setting, random, [&](const std::string&) { self->DocumentComplete(); });
+  self = &rotation;
+  rotation.Start();
+  rotation.Tick();
+  EXPECT_FALSE(rotation.Loading());
+  EXPECT_EQ(rotation.ShowTicks(), 0);
+}
+
+TEST(PageRotation, EmptyListNeverNavigates) {
+  Rotation show({});
+  EXPECT_EQ(show.TicksToNextRequest(1000), -1);
+  EXPECT_THAT(show.requests(), IsEmpty());
+  EXPECT_EQ(show.rotation().ShowTicks(), -1);
+}
+
+TEST(PageRotation, HugeIntervalsDoNotOverflow) {
+  Rotation show({"A", "B"}, false, 2147483647, 2147483647);
+  show.TicksToNextRequest();
+  EXPECT_EQ(show.TicksToNextRequest(5000), -1);
+  EXPECT_EQ(show.rotation().LoadTicks(), 5000);
+}
+
+}  // namespace
+}  // namespace websaver

@@ -1,0 +1,49 @@
+// The platform side of the show's window, as the show's logic sees it. The
+// real one is TWebFullscreenForm (show/web_fullscreen_form.h); tests use a
+// fake.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "show/web_browser.h"
+
+namespace websaver {
+
+class ShowWindow {
+ public:
+  virtual ~ShowWindow() = default;
+
+  // Makes the browser, filling the window and reporting to `events`;
+  // nullptr when it cannot be made.
+  virtual std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& events) = 0;
+
+  virtual void ShowStatusBar(bool visible) = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
+
+  // While a screensaver runs, nothing else may start one or take the input.
+  virtual void SetScreenSaverRunning(bool running) = 0;
+  // Moves the cursor's display counter by one; the cursor is hidden while
+  // the counter is below zero.
+  virtual void ShowCursor(bool show) = 0;
+
+  virtual void Hide() = 0;
+  // Ends the program's loop, and with it the program.
+  virtual void EndLoop() = 0;
+
+  // Modal message boxes, plain text. The error box has one OK button and no
+  // icon; the information box is captioned "Information".
+  virtual void ShowErrorBox(const std::string& text, const std::string& caption) = 0;
+  virtual void ShowInformationBox(const std::string& text) = 0;
+};
+
+// A timer the show starts and stops; the platform calls the show on each
+// tick.
+class RepeatingTimer {
+ public:
+  virtual ~RepeatingTimer() = default;
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+};
+
+}  // namespace websaver

@@ -1,0 +1,44 @@
+// The browser of the show, as the show's logic sees it: options in,
+// navigation requests in, events out. The real one is WebKitBrowser
+// (platform/webkit_browser.h); tests use a fake.
+#pragma once
+
+#include <string>
+
+#include "show/browser_options.h"
+
+namespace websaver {
+
+// A dialog or prompt the browser is about to raise (a script's alert, a
+// login, a permission or file request).
+class BrowserDialog {
+ public:
+  virtual ~BrowserDialog() = default;
+  // Dismisses it unanswered; it never shows.
+  virtual void Close() = 0;
+};
+
+// What the browser reports, on the main thread.
+class BrowserEvents {
+ public:
+  virtual ~BrowserEvents() = default;
+  // A page asks for a new window; true refuses it. Otherwise it opens as a
+  // window of its own, outside the show.
+  virtual bool IE1NewWindow2() = 0;
+  // A document finished loading, whichever it was.
+  virtual void IE1DocumentComplete() = 0;
+  virtual void IE1ShowDialog(BrowserDialog& dialog) = 0;
+  // The address of the link under the pointer, or the document's new title.
+  virtual void IE1StatusTextChange(const std::string& text) = 0;
+};
+
+class WebBrowser {
+ public:
+  virtual ~WebBrowser() = default;
+  virtual BrowserOptions Options() const = 0;
+  virtual void SetOptions(const BrowserOptions& options) = 0;
+  // Starts loading `address`, a full URI.
+  virtual void Navigate(const std::string& address) = 0;
+};
+
+}  // namespace websaver

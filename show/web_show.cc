@@ -1,0 +1,84 @@
+#include "show/web_show.h"
+
+#include "show/closing_message.h"
+#include "show/navigation_address.h"
+
+namespace websaver {
+
+WebShow::WebShow(const TSaverSetting& setting, Services services)
+    : setting_(setting),
+      services_(services),
+      rotation_(setting, services.random, [this](const std::string& entry) { Navigate(entry); }) {}
+
+void WebShow::FormShow() {
+  visible_ = true;
+  mouse_move_allowance_ = kMouseMoveAllowance;
+  if (!IE1) {
+    IE1 = services_.window.CreateWebBrowser(*this);
+    if (!IE1) {
+      // The window stays, black and empty; the exit rules still end it.
+      services_.window.ShowErrorBox(kBrowserCreationFailedText, kBrowserCreationFailedCaption);
+      return;
+    }
+  }
+  IE1->SetOptions(ApplyBrowserOptions(IE1->Options(), setting_));
+  rotation_.Start();
+  services_.music.StartBackgroundMusic(setting_);
+  services_.window.ShowStatusBar(setting_.WebShowStatus);
+  SetSaverRunning(/*ending=*/false, /*change_cursor=*/!setting_.ShowCursor);
+  services_.timer1.Start();
+}
+
+void WebShow::Close() {
+  if (closed_) return;
+  closed_ = true;
+  FormClose();
+  services_.window.EndLoop();
+}
+
+void WebShow::FormClose() {
+  SetSaverRunning(/*ending=*/true, /*change_cursor=*/true);
+  services_.timer1.Stop();
+  services_.music.ClearPlaylist();
+  services_.music.StopMusic();
+  IE1.reset();
+  services_.window.Hide();
+  visible_ = false;
+  if (!setting_.nagText.empty()) services_.window.ShowInformationBox(ClosingMessage(setting_.nagText));
+}
+
+bool WebShow::ApplicationEvents1Message(const InputEvent& event) {
+  if (!visible_ || asking_password_) return false;
+  const InputVerdict verdict = DecideInput(event, setting_, mouse_move_allowance_);
+  if (verdict.use_motion_allowance) --mouse_move_allowance_;
+  if (verdict.attempt_exit) AttemptExit();
+  return verdict.handled;
+}
+
+void WebShow::AttemptExit() {
+  asking_password_ = true;
+  const bool may_end =
+      CheckSaverPassword(services_.registry, services_.password, services_.window, !setting_.ShowCursor);
+  asking_password_ = false;
+  if (may_end) Close();
+  mouse_move_allowance_ = kMouseMoveAllowance;
+}
+
+void WebShow::SetSaverRunning(bool ending, bool change_cursor) {
+  services_.window.SetScreenSaverRunning(!ending);
+  if (change_cursor) services_.window.ShowCursor(ending);
+}
+
+void WebShow::Navigate(const std::string& entry) {
+  if (IE1) IE1->Navigate(NavigationAddress(entry));
+}
+
+bool WebShow::IE1NewWindow2() { return setting_.WebStopPopup; }
+
+void WebShow::IE1DocumentComplete() { rotation_.DocumentComplete(); }
+
+void WebShow::IE1ShowDialog(BrowserDialog& dialog) { dialog.Close(); }
+
+void WebShow::IE1StatusTextChange(const std::string& text) { services_.window.SetStatusText(text); }
+
+}  // namespace websaver

@@ -1,0 +1,84 @@
+// WebShow: the logic of the show window, free of any toolkit.
+//
+// It starts the show when the window is shown (FormShow), asks for pages on
+// the 100 ms timer, puts every input event to the exit rules, asks for the
+// password on an exit attempt, and ends the show (FormClose). The window it
+// drives is ShowWindow; the platform calls Timer1Timer, MouseTimerTimer and
+// ApplicationEvents1Message, and the browser reports through BrowserEvents.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/random_generator.h"
+#include "core/registry.h"
+#include "music/background_music.h"
+#include "settings/saver_setting.h"
+#include "show/input_rules.h"
+#include "show/page_rotation.h"
+#include "show/saver_password.h"
+#include "show/show_window.h"
+#include "show/web_browser.h"
+
+namespace websaver {
+
+// The one message the show may raise itself.
+inline constexpr char kBrowserCreationFailedText[] =
+    "Creating Web Explorer failed, Please use Windows 98/ME or Windows 2000/XP.";
+inline constexpr char kBrowserCreationFailedCaption[] = "Error";
+
+class WebShow : public BrowserEvents {
+ public:
+  struct Services {
+    ShowWindow& window;
+    RepeatingTimer& timer1;
+    BackgroundMusic& music;
+    const Registry& registry;
+    PasswordVerifier& password;
+    RandomGenerator& random;
+  };
+
+  // `setting` and everything in `services` must outlive the show.
+  WebShow(const TSaverSetting& setting, Services services);
+
+  // The window was shown: start the show.
+  void FormShow();
+  // Ends the show and the program's loop; later calls do nothing.
+  void Close();
+
+  void Timer1Timer() { rotation_.Tick(); }
+  void MouseTimerTimer() { mouse_move_allowance_ = kMouseMoveAllowance; }
+  // Puts an input event to the exit rules before it is dispatched; true
+  // when it must not be dispatched.
+  bool ApplicationEvents1Message(const InputEvent& event);
+
+  // BrowserEvents.
+  bool IE1NewWindow2() override;
+  void IE1DocumentComplete() override;
+  void IE1ShowDialog(BrowserDialog& dialog) override;
+  void IE1StatusTextChange(const std::string& text) override;
+
+  const PageRotation& Rotation() const { return rotation_; }
+  std::int32_t MouseMoveAllowance() const { return mouse_move_allowance_; }
+  bool HasBrowser() const { return IE1 != nullptr; }
+
+ private:
+  void FormClose();
+  void AttemptExit();
+  void SetSaverRunning(bool ending, bool change_cursor);
+  void Navigate(const std::string& entry);
+
+  const TSaverSetting& setting_;
+  Services services_;
+  std::unique_ptr<WebBrowser> IE1;
+  PageRotation rotation_;
+  std::int32_t mouse_move_allowance_ = 0;
+  // The exit rules act while the window is visible, but not while the
+  // password prompt is up.
+  bool visible_ = false;
+  bool asking_password_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace websaver

@@ -1,0 +1,301 @@
+#include "show/web_show.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testing/fake_registry.h"
+
+namespace websaver {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeRegistry;
+using ::testing::IsEmpty;
+
+// Everything the fakes are asked to do, in order.
+using Log = std::vector<std::string>;
+
+class FakeBrowser : public WebBrowser {
+ public:
+  explicit FakeBrowser(Log& log) : log_(log) {}
+  ~FakeBrowser() override { log_.push_back("browser destroyed"); }
+  BrowserOptions Options() const override { return options_; }
+  void SetOptions(const BrowserOptions& options) override {
+    options_ = options;
+    char text[64];
+    std::snprintf(text, sizeof text, "options %08X %08X%s", options.DownloadOptions, options.UserInterfaceOptions,
+                  options.Offline ? " offline" : "");
+    log_.push_back(text);
+  }
+  void Navigate(const std::string& address) override { log_.push_back("navigate " + address); }
+
+ private:
+  Log& log_;
+  BrowserOptions options_;
+};
+
+class FakeWindow : public ShowWindow {
+ public:
+  explicit FakeWindow(Log& log) : log_(log) {}
+  std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents&) override {
+    log_.push_back("create browser");
+    if (!can_create_browser) return nullptr;
+    return std::make_unique<FakeBrowser>(log_);
+  }
+  void ShowStatusBar(bool visible) override { log_.push_back(visible ? "status bar shown" : "status bar hidden"); }
+  void SetStatusText(const std::string& text) override { log_.push_back("status " + text); }
+  void SetScreenSaverRunning(bool running) override { log_.push_back(running ? "saver running" : "saver stopped"); }
+  void ShowCursor(bool show) override {
+    cursor += show ? 1 : -1;
+    log_.push_back(show ? "cursor +1" : "cursor -1");
+  }
+  void Hide() override { log_.push_back("hide"); }
+  void EndLoop() override { log_.push_back("end loop"); }
+  void ShowErrorBox(const std::string& text, const std::string& caption) override {
+    log_.push_back("error box " + caption + ": " + text);
+  }
+  void ShowInformationBox(const std::string& text) override { log_.push_back("information box " + text); }
+
+  bool can_create_browser = true;
+  int cursor = 0;
+
+ private:
+  Log& log_;
+};
+
+class FakeTimer : public RepeatingTimer {
+ public:
+  explicit FakeTimer(Log& log) : log_(log) {}
+  void Start() override { log_.push_back("timer started"); }
+  void Stop() override { log_.push_back("timer stopped"); }
+
+ private:
+  Log& log_;
+};
+
+class FakeMusic : public BackgroundMusic {
+ public:
+  explicit FakeMusic(Log& log) : log_(log) {}
+  void StartBackgroundMusic(const TSaverSetting&) override { log_.push_back("music started"); }
+  void ClearPlaylist() override { log_.push_back("playlist cleared"); }
+  void StopMusic() override { log_.push_back("music stopped"); }
+
+ private:
+  Log& log_;
+};
+
+class FakePassword : public PasswordVerifier {
+ public:
+  explicit FakePassword(Log& log) : log_(log) {}
+  bool VerifySaverPassword() override {
+    log_.push_back("password asked");
+    if (while_asking) while_asking();
+    return right;
+  }
+
+  bool right = false;
+  std::function<void()> while_asking;
+
+ private:
+  Log& log_;
+};
+
+class FakeDialog : public BrowserDialog {
+ public:
+  void Close() override { closed = true; }
+  bool closed = false;
+};
+
+constexpr InputEvent kKey{InputKind::kKeyPress};
+constexpr InputEvent kLeftClick{InputKind::kLeftButtonPress};
+constexpr InputEvent kMotion{InputKind::kPointerMotion};
+
+class WebShowTest : public ::testing::Test {
+ protected:
+  void UsePassword() { registry_.SetDword("Control Panel\\desktop", "ScreenSaveUsePassword", 1); }
+
+  // Starts the show and forgets what that did.
+  void StartShow() {
+    show_.FormShow();
+    log_.clear();
+  }
+
+  Log log_;
+  TSaverSetting setting_;
+  FakeWindow window_{log_};
+  FakeTimer timer_{log_};
+  FakeMusic music_{log_};
+  FakeRegistry registry_;
+  FakePassword password_{log_};
+  RandomGenerator random_;
+  WebShow show_{setting_, {window_, timer_, music_, registry_, password_, random_}};
+};
+
+TEST_F(WebShowTest, ShowStartsInOrder) {
+  show_.FormShow();
+  EXPECT_THAT(log_, ElementsAre("create browser", "options 40000070 0000000C", "music started", "status bar shown",
+                                "saver running", "cursor -1", "timer started"));
+  EXPECT_EQ(show_.MouseMoveAllowance(), 6);
+  EXPECT_EQ(show_.Rotation().ShowTicks(), -1);
+}
+
+TEST_F(WebShowTest, ShowCursorAndStatusSettingsAreHonoured) {
+  setting_.ShowCursor = true;
+  setting_.WebShowStatus = false;
+  setting_.WebOffline = true;
+  show_.FormShow();
+  EXPECT_THAT(log_, ElementsAre("create browser", "options D0000070 0000000C offline", "music started",
+                                "status bar hidden", "saver running", "timer started"));
+}
+
+TEST_F(WebShowTest, ShownAgainKeepsTheBrowserAndAppliesTheOptionsAgain) {
+  StartShow();
+  show_.FormShow();
+  EXPECT_EQ(log_[0], "options 40000070 0000000C");
+}
+
+TEST_F(WebShowTest, FirstTickRequestsTheFirstEntryAsAnAddress) {
+  setting_.Web = {"example.com/page"};
+  StartShow();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, ElementsAre("navigate http://example.com/page"));
+  show_.IE1DocumentComplete();
+  EXPECT_FALSE(show_.Rotation().Loading());
+}
+
+TEST_F(WebShowTest, BrowserCreationFailureLeavesAnEmptyWindowThatStillEnds) {
+  window_.can_create_browser = false;
+  setting_.Web = {"http://a/"};
+  show_.FormShow();
+  EXPECT_THAT(log_, ElementsAre("create browser", std::string("error box Error: ") + kBrowserCreationFailedText));
+  log_.clear();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, IsEmpty());
+  EXPECT_FALSE(show_.ApplicationEvents1Message(kKey));
+  EXPECT_THAT(log_, ElementsAre("saver stopped", "cursor +1", "timer stopped", "playlist cleared", "music stopped",
+                                "hide", "end loop"));
+}
+
+TEST_F(WebShowTest, ExitEndsTheShowInOrderWithTheClosingMessage) {
+  setting_.nagText = "Thanks.$$Bye.";
+  StartShow();
+  EXPECT_TRUE(show_.ApplicationEvents1Message(kLeftClick));
+  EXPECT_THAT(log_, ElementsAre("saver stopped", "cursor +1", "timer stopped", "playlist cleared", "music stopped",
+                                "browser destroyed", "hide", "information box Thanks.\r\nBye.", "end loop"));
+  EXPECT_EQ(window_.cursor, 0);
+  EXPECT_FALSE(show_.HasBrowser());
+
+  // The window is hidden: input no longer counts, and nothing ends twice.
+  log_.clear();
+  EXPECT_FALSE(show_.ApplicationEvents1Message(kLeftClick));
+  show_.Close();
+  EXPECT_THAT(log_, IsEmpty());
+}
+
+TEST_F(WebShowTest, InputBeforeTheWindowIsShownIsIgnored) {
+  EXPECT_FALSE(show_.ApplicationEvents1Message(kKey));
+  EXPECT_THAT(log_, IsEmpty());
+}
+
+TEST_F(WebShowTest, RefusedPasswordKeepsTheShow) {
+  UsePassword();
+  StartShow();
+  // The click is kept from the page whatever the answer; the key is not.
+  EXPECT_TRUE(show_.ApplicationEvents1Message(kLeftClick));
+  EXPECT_FALSE(show_.ApplicationEvents1Message(kKey));
+  EXPECT_THAT(log_,
+              ElementsAre("cursor +1", "password asked", "cursor -1", "cursor +1", "password asked", "cursor -1"));
+  EXPECT_EQ(window_.cursor, -1);
+}
+
+TEST_F(WebShowTest, RightPasswordEndsTheShow) {
+  UsePassword();
+  password_.right = true;
+  StartShow();
+  show_.ApplicationEvents1Message(kKey);
+  EXPECT_THAT(log_,
+              ElementsAre("cursor +1", "password asked", "cursor -1", "saver stopped", "cursor +1", "timer stopped",
+                          "playlist cleared", "music stopped", "browser destroyed", "hide", "end loop"));
+}
+
+TEST_F(WebShowTest, PasswordPromptLeavesTheCursorAloneWhenItIsShown) {
+  UsePassword();
+  setting_.ShowCursor = true;
+  StartShow();
+  show_.ApplicationEvents1Message(kKey);
+  EXPECT_THAT(log_, ElementsAre("password asked"));
+}
+
+TEST_F(WebShowTest, OnlyANonZeroNumberAsksForThePassword) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeRegistry&)> set;
+  };
+  const Case cases[] = {
+      {"no key", [](FakeRegistry&) {}},
+      {"no value", [](FakeRegistry& r) { r.AddKey("Control Panel\\desktop"); }},
+      {"zero", [](FakeRegistry& r) { r.SetDword("Control Panel\\desktop", "ScreenSaveUsePassword", 0); }},
+      {"text", [](FakeRegistry& r) { r.SetString("Control Panel\\desktop", "ScreenSaveUsePassword", "1"); }},
+  };
+  for (const Case& c : cases) {
+    Log log;
+    FakeWindow window(log);
+    FakeTimer timer(log);
+    FakeMusic music(log);
+    FakeRegistry registry;
+    FakePassword password(log);
+    c.set(registry);
+    WebShow show(setting_, {window, timer, music, registry, password, random_});
+    show.FormShow();
+    show.ApplicationEvents1Message(kKey);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "password asked"), 0) << c.name;
+    EXPECT_EQ(log.back(), "end loop") << c.name;
+  }
+}
+
+TEST_F(WebShowTest, InputWhileThePromptIsUpIsLeftToThePrompt) {
+  UsePassword();
+  StartShow();
+  password_.while_asking = [this] {
+    EXPECT_FALSE(show_.ApplicationEvents1Message(kLeftClick));
+    EXPECT_FALSE(show_.ApplicationEvents1Message(kKey));
+  };
+  show_.ApplicationEvents1Message(kKey);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "password asked"), 1);
+}
+
+TEST_F(WebShowTest, SeventhMotionBetweenRefillsAttemptsTheExit) {
+  setting_.MouseMove = true;
+  UsePassword();
+  StartShow();
+  for (int i = 0; i < 6; ++i) show_.ApplicationEvents1Message(kMotion);
+  show_.MouseTimerTimer();
+  for (int i = 0; i < 6; ++i) show_.ApplicationEvents1Message(kMotion);
+  EXPECT_THAT(log_, IsEmpty());
+  EXPECT_EQ(show_.MouseMoveAllowance(), 0);
+  show_.ApplicationEvents1Message(kMotion);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "password asked"), 1);
+  EXPECT_EQ(show_.MouseMoveAllowance(), 6);
+}
+
+TEST_F(WebShowTest, BrowserEvents) {
+  StartShow();
+  EXPECT_TRUE(show_.IE1NewWindow2());
+  setting_.WebStopPopup = false;
+  EXPECT_FALSE(show_.IE1NewWindow2());
+
+  FakeDialog dialog;
+  show_.IE1ShowDialog(dialog);
+  EXPECT_TRUE(dialog.closed);
+
+  show_.IE1StatusTextChange("http://link/");
+  show_.IE1StatusTextChange("Title");
+  EXPECT_THAT(log_, ElementsAre("status http://link/", "status Title"));
+}
+
+}  // namespace
+}  // namespace websaver
