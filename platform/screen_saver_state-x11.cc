@@ -15,6 +15,7 @@ Display* XDisplayOf(GtkWindow* window) {
 }  // namespace
 
 ScreenSaverState::~ScreenSaverState() {
+  g_signal_handlers_disconnect_by_data(window_, this);
   SetRunning(false);
   while (cursor_counter_ < 0) ShowCursor(true);
 }
@@ -25,15 +26,29 @@ void ScreenSaverState::SetRunning(bool running) {
   Display* display = XDisplayOf(window_);
   if (!display) return;
   XScreenSaverSuspend(display, running ? True : False);
-  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_)));
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
-  if (running && window) {
-    // Our own windows (a prompt, a page's pop-up) still get their input.
-    gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr);
-  } else if (!running) {
-    gdk_seat_ungrab(seat);
+  if (running) {
+    GrabInput();
+  } else {
+    gdk_seat_ungrab(gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_))));
   }
   XFlush(display);
+}
+
+void ScreenSaverState::GrabInput() {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!window || !gdk_window_is_viewable(window)) {
+    g_signal_connect(window_, "map-event", G_CALLBACK(OnMapped), this);
+    return;
+  }
+  // Our own windows (a prompt, a page's pop-up) still get their input.
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_)));
+  gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean ScreenSaverState::OnMapped(GtkWidget*, GdkEvent*, ScreenSaverState* state) {
+  g_signal_handlers_disconnect_by_func(state->window_, reinterpret_cast<gpointer>(&OnMapped), state);
+  if (state->running_) state->GrabInput();
+  return FALSE;
 }
 
 void ScreenSaverState::ShowCursor(bool show) {

@@ -24,6 +24,11 @@ class ScreenSaverState {
   void ShowCursor(bool show);
 
  private:
+  // Input can only be grabbed for a window on screen: until the window is,
+  // the grab waits for it.
+  void GrabInput();
+  static gboolean OnMapped(GtkWidget* widget, GdkEvent* event, ScreenSaverState* state);
+
   GtkWindow* window_;
   bool running_ = false;
   int cursor_counter_ = 0;

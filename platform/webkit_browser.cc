@@ -143,6 +143,9 @@ WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events)
   gtk_widget_show(GTK_WIDGET(view_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   SetOptions(options_);
+  // Starts WebKit's helper processes now, while the show waits for its first
+  // tick, rather than on the first page.
+  webkit_web_view_load_uri(view_, "about:blank");
 }
 
 WebKitBrowser::~WebKitBrowser() {

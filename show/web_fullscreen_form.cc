@@ -78,7 +78,7 @@ TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const TSaverSetting& s
   gtk_container_add(GTK_CONTAINER(window_), layout);
 
   gtk_widget_add_events(GTK_WIDGET(window_), GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
-  g_signal_connect(window_, "map-event", G_CALLBACK(OnMapped), this);
+  g_signal_connect(window_, "show", G_CALLBACK(OnShown), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
   gdk_event_handler_set(&TWebFullscreenForm::FilterEvent, this, nullptr);
   MouseTimer.Start();
@@ -95,10 +95,7 @@ void TWebFullscreenForm::FilterEvent(GdkEvent* event, gpointer form) {
   gtk_main_do_event(event);
 }
 
-gboolean TWebFullscreenForm::OnMapped(GtkWidget*, GdkEvent*, TWebFullscreenForm* form) {
-  form->show_.FormShow();
-  return FALSE;
-}
+void TWebFullscreenForm::OnShown(GtkWidget*, TWebFullscreenForm* form) { form->show_.FormShow(); }
 
 gboolean TWebFullscreenForm::OnDeleteEvent(GtkWidget*, GdkEvent*, TWebFullscreenForm* form) {
   form->show_.Close();

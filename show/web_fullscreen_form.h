@@ -46,7 +46,7 @@ class TWebFullscreenForm : public ShowWindow {
 
  private:
   static void FilterEvent(GdkEvent* event, gpointer form);
-  static gboolean OnMapped(GtkWidget* widget, GdkEvent* event, TWebFullscreenForm* form);
+  static void OnShown(GtkWidget* widget, TWebFullscreenForm* form);
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, TWebFullscreenForm* form);
 
   GtkWindow* window_;
