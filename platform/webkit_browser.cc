@@ -13,6 +13,10 @@ constexpr char kOfflineRules[] = R"([
   {"trigger": {"url-filter": "^ftp:"}, "action": {"type": "block"}}
 ])";
 
+// How long a load may take to begin before the page's process is taken to
+// be stuck.
+constexpr guint kLoadStartTimeoutMs = 1000;
+
 constexpr char kHiddenScrollBars[] =
     "html { scrollbar-width: none !important; }"
     "::-webkit-scrollbar { display: none !important; width: 0 !important; height: 0 !important; }";
@@ -149,6 +153,7 @@ WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events)
 }
 
 WebKitBrowser::~WebKitBrowser() {
+  if (watchdog_ != 0) g_source_remove(watchdog_);
   // Destroying a window removes it from the list.
   while (popups_) gtk_widget_destroy(GTK_WIDGET(popups_->data));
   gtk_widget_destroy(GTK_WIDGET(view_));
@@ -194,7 +199,21 @@ void WebKitBrowser::SetOffline(bool offline) {
   }
 }
 
-void WebKitBrowser::Navigate(const std::string& address) { webkit_web_view_load_uri(view_, address.c_str()); }
+void WebKitBrowser::Navigate(const std::string& address) {
+  requested_address_ = address;
+  if (watchdog_ == 0) watchdog_ = g_timeout_add(kLoadStartTimeoutMs, &WebKitBrowser::OnLoadNotStarted, this);
+  webkit_web_view_load_uri(view_, address.c_str());
+}
+
+gboolean WebKitBrowser::OnLoadNotStarted(gpointer data) {
+  auto* self = static_cast<WebKitBrowser*>(data);
+  // A process still starting up has had no chance to begin yet.
+  if (!self->process_has_loaded_) return G_SOURCE_CONTINUE;
+  self->process_has_loaded_ = false;
+  webkit_web_view_terminate_web_process(self->view_);
+  webkit_web_view_load_uri(self->view_, self->requested_address_.c_str());
+  return G_SOURCE_CONTINUE;
+}
 
 void WebKitBrowser::ConnectDialogsAndPopups(WebKitWebView* view) {
   BrowserEvents* events = &events_;
@@ -229,7 +248,10 @@ GtkWidget* WebKitBrowser::OnCreate(WebKitWebView* view, WebKitNavigationAction*,
 }
 
 void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebKitBrowser* self) {
+  self->process_has_loaded_ = true;
   if (event == WEBKIT_LOAD_STARTED) {
+    if (self->watchdog_ != 0) g_source_remove(self->watchdog_);
+    self->watchdog_ = 0;
     self->cancelled_load_pending_ = false;
   } else if (event == WEBKIT_LOAD_FINISHED) {
     if (self->cancelled_load_pending_) {

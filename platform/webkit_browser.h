@@ -54,6 +54,11 @@ class WebKitBrowser : public WebBrowser {
                                WebKitBrowser* self);
   static void OnMouseTargetChanged(WebKitWebView* view, WebKitHitTestResult* hit, guint modifiers, WebKitBrowser* self);
   static void OnTitleChanged(WebKitWebView* view, GParamSpec* spec, WebKitBrowser* self);
+  // A page that keeps its process busy (a script that never returns, or
+  // one that raises dialog after dialog) keeps every later page from even
+  // beginning to load: then its process is ended, and the page asked for
+  // last loads in a fresh one.
+  static gboolean OnLoadNotStarted(gpointer self);
 
   BrowserEvents& events_;
   BrowserOptions options_;
@@ -64,6 +69,11 @@ class WebKitBrowser : public WebBrowser {
   // Pop-up windows still open; destroyed with the browser.
   GList* popups_ = nullptr;
   std::string hovered_link_;
+  std::string requested_address_;
+  // Armed by a request until its load begins.
+  guint watchdog_ = 0;
+  // Whether the page process in use has begun any load yet.
+  bool process_has_loaded_ = false;
   // A load cut short by the next request still reports its end; that end
   // is not the new page's.
   bool cancelled_load_pending_ = false;
