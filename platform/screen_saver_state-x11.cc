@@ -7,6 +7,10 @@
 namespace websaver {
 namespace {
 
+// How often a grab that another program holds off, or that waits for the
+// window to reach the screen, is tried again.
+constexpr guint kGrabRetryMs = 100;
+
 Display* XDisplayOf(GtkWindow* window) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   return GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
@@ -15,7 +19,7 @@ Display* XDisplayOf(GtkWindow* window) {
 }  // namespace
 
 ScreenSaverState::~ScreenSaverState() {
-  g_signal_handlers_disconnect_by_data(window_, this);
+  if (grab_retry_ != 0) g_source_remove(grab_retry_);
   SetRunning(false);
   while (cursor_counter_ < 0) ShowCursor(true);
 }
@@ -34,21 +38,25 @@ void ScreenSaverState::SetRunning(bool running) {
   XFlush(display);
 }
 
-void ScreenSaverState::GrabInput() {
+bool ScreenSaverState::TryToGrabInput() {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
-  if (!window || !gdk_window_is_viewable(window)) {
-    g_signal_connect(window_, "map-event", G_CALLBACK(OnMapped), this);
-    return;
-  }
+  if (!window || !gdk_window_is_viewable(window)) return false;
   // Our own windows (a prompt, a page's pop-up) still get their input.
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_)));
-  gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr);
+  return gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL, TRUE, nullptr, nullptr, nullptr, nullptr) ==
+         GDK_GRAB_SUCCESS;
 }
 
-gboolean ScreenSaverState::OnMapped(GtkWidget*, GdkEvent*, ScreenSaverState* state) {
-  g_signal_handlers_disconnect_by_func(state->window_, reinterpret_cast<gpointer>(&OnMapped), state);
-  if (state->running_) state->GrabInput();
-  return FALSE;
+void ScreenSaverState::GrabInput() {
+  if (TryToGrabInput() || grab_retry_ != 0) return;
+  grab_retry_ = g_timeout_add(kGrabRetryMs, &ScreenSaverState::OnGrabRetry, this);
+}
+
+gboolean ScreenSaverState::OnGrabRetry(gpointer data) {
+  auto* state = static_cast<ScreenSaverState*>(data);
+  if (state->running_ && !state->TryToGrabInput()) return G_SOURCE_CONTINUE;
+  state->grab_retry_ = 0;
+  return G_SOURCE_REMOVE;
 }
 
 void ScreenSaverState::ShowCursor(bool show) {

@@ -24,13 +24,15 @@ class ScreenSaverState {
   void ShowCursor(bool show);
 
  private:
-  // Input can only be grabbed for a window on screen: until the window is,
-  // the grab waits for it.
+  // Input can only be grabbed for a window on screen, and not while another
+  // program holds it: until then the grab is tried again and again.
   void GrabInput();
-  static gboolean OnMapped(GtkWidget* widget, GdkEvent* event, ScreenSaverState* state);
+  bool TryToGrabInput();
+  static gboolean OnGrabRetry(gpointer state);
 
   GtkWindow* window_;
   bool running_ = false;
+  guint grab_retry_ = 0;
   int cursor_counter_ = 0;
 };
 
