@@ -148,6 +148,12 @@ Prompt MakePrompt(GtkWindow* parent) {
   return {dialog, entry, message};
 }
 
+// While a check runs, nothing can be typed or sent again.
+void SetPromptBusy(const Prompt& prompt, bool busy) {
+  gtk_widget_set_sensitive(prompt.entry, !busy);
+  gtk_dialog_set_response_sensitive(GTK_DIALOG(prompt.dialog), GTK_RESPONSE_OK, !busy);
+}
+
 }  // namespace
 
 bool PamPasswordPrompt::VerifySaverPassword() {
@@ -161,13 +167,13 @@ bool PamPasswordPrompt::VerifySaverPassword() {
                 {}};
     // The entry's own buffer wipes what it held.
     gtk_entry_set_text(GTK_ENTRY(prompt.entry), "");
-    gtk_widget_set_sensitive(prompt.dialog, FALSE);
+    SetPromptBusy(prompt, true);
     if (check.user.empty()) {
       check.error = "the current user has no name";
     } else {
       CheckOnWorker(check);
     }
-    gtk_widget_set_sensitive(prompt.dialog, TRUE);
+    SetPromptBusy(prompt, false);
     if (check.result != CheckResult::kError) {
       right = check.result == CheckResult::kRight;
       break;
