@@ -142,6 +142,7 @@ WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events)
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTargetChanged), this);
   g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitleChanged), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessEnded), this);
   ConnectDialogsAndPopups(view_);
   gtk_box_pack_start(box, GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_widget_show(GTK_WIDGET(view_));
@@ -149,6 +150,7 @@ WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events)
   SetOptions(options_);
   // Starts WebKit's helper processes now, while the show waits for its first
   // tick, rather than on the first page.
+  warming_up_ = true;
   webkit_web_view_load_uri(view_, "about:blank");
 }
 
@@ -201,8 +203,14 @@ void WebKitBrowser::SetOffline(bool offline) {
 
 void WebKitBrowser::Navigate(const std::string& address) {
   requested_address_ = address;
+  // The page follows the warm-up load, which must not pass for its end.
+  if (warming_up_) return;
+  LoadRequestedAddress();
+}
+
+void WebKitBrowser::LoadRequestedAddress() {
   if (watchdog_ == 0) watchdog_ = g_timeout_add(kLoadStartTimeoutMs, &WebKitBrowser::OnLoadNotStarted, this);
-  webkit_web_view_load_uri(view_, address.c_str());
+  webkit_web_view_load_uri(view_, requested_address_.c_str());
 }
 
 gboolean WebKitBrowser::OnLoadNotStarted(gpointer data) {
@@ -254,6 +262,11 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebKitB
     self->watchdog_ = 0;
     self->cancelled_load_pending_ = false;
   } else if (event == WEBKIT_LOAD_FINISHED) {
+    if (self->warming_up_) {
+      self->warming_up_ = false;
+      if (!self->requested_address_.empty()) self->LoadRequestedAddress();
+      return;
+    }
     if (self->cancelled_load_pending_) {
       self->cancelled_load_pending_ = false;
       return;
@@ -275,6 +288,14 @@ void WebKitBrowser::OnMouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hi
   if (self->hovered_link_ == link) return;
   self->hovered_link_ = link;
   self->events_.IE1StatusTextChange(self->hovered_link_);
+}
+
+void WebKitBrowser::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, WebKitBrowser* self) {
+  // A warm-up cut short ends here; the next request brings a new process.
+  self->process_has_loaded_ = false;
+  if (!self->warming_up_) return;
+  self->warming_up_ = false;
+  if (!self->requested_address_.empty()) self->LoadRequestedAddress();
 }
 
 void WebKitBrowser::OnTitleChanged(WebKitWebView* view, GParamSpec*, WebKitBrowser* self) {

@@ -45,6 +45,7 @@ class WebKitBrowser : public WebBrowser {
 
  private:
   void ApplyStyleSheets();
+  void LoadRequestedAddress();
   void SetOffline(bool offline);
   // Connects what every view of this browser reports, pop-ups included.
   void ConnectDialogsAndPopups(WebKitWebView* view);
@@ -54,6 +55,7 @@ class WebKitBrowser : public WebBrowser {
                                WebKitBrowser* self);
   static void OnMouseTargetChanged(WebKitWebView* view, WebKitHitTestResult* hit, guint modifiers, WebKitBrowser* self);
   static void OnTitleChanged(WebKitWebView* view, GParamSpec* spec, WebKitBrowser* self);
+  static void OnProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, WebKitBrowser* self);
   // A page that keeps its process busy (a script that never returns, or
   // one that raises dialog after dialog) keeps every later page from even
   // beginning to load: then its process is ended, and the page asked for
@@ -72,6 +74,8 @@ class WebKitBrowser : public WebBrowser {
   std::string requested_address_;
   // Armed by a request until its load begins.
   guint watchdog_ = 0;
+  // The first load, of an empty page, has not ended yet.
+  bool warming_up_ = false;
   // Whether the page process in use has begun any load yet.
   bool process_has_loaded_ = false;
   // A load cut short by the next request still reports its end; that end

@@ -6,6 +6,7 @@ a real user's saver or each other's single-instance lock.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -35,6 +36,16 @@ def screen_size():
     return int(width), int(height)
 
 
+def ini_text(sections):
+    """The text of an INI file holding `sections`, a dict of section name to a
+    dict of key to value, in the order given."""
+    lines = []
+    for section, values in sections.items():
+        lines.append(f"[{section}]")
+        lines.extend(f"{key}={value}" for key, value in values.items())
+    return "\n".join(lines) + "\n"
+
+
 class Saver:
     """A saver named `name`: a symbolic link to the program, with its
     settings file beside it."""
@@ -47,8 +58,7 @@ class Saver:
             os.makedirs(os.path.join(self.root, sub), mode=0o700)
         self.program = os.path.join(self.folder, name)
         os.symlink(binary(), self.program)
-        with open(self.program + ".002", "w", encoding="utf-8") as f:
-            f.write(settings)
+        self.write_settings(settings)
         self.env = dict(os.environ)
         self.env.update(
             HOME=os.path.join(self.root, "home"),
@@ -56,6 +66,18 @@ class Saver:
             XDG_CONFIG_HOME=os.path.join(self.root, "config"),
         )
         self.processes = []
+
+    def write_settings(self, text):
+        """Replaces the saver's settings file."""
+        with open(self.program + ".002", "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def write_registry(self, text):
+        """Writes the file that stands in for the user's registry."""
+        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "tamsoria")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "registry.ini"), "w", encoding="utf-8") as f:
+            f.write(text)
 
     def start(self, *args):
         process = subprocess.Popen([self.program, *args], env=self.env, cwd=self.root,
@@ -90,6 +112,25 @@ def wait_for_window(process, timeout=15):
     raise AssertionError("no window appeared")
 
 
+def windows_named(process, name):
+    """The visible windows of `process` whose title is exactly `name`."""
+    return [window for window in visible_windows(process) if window_name(window) == name]
+
+
+def wait_for_window_named(process, name, timeout=15):
+    """The first visible window of `process` titled `name`; fails if none
+    shows in time or the process ends."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        windows = windows_named(process, name)
+        if windows:
+            return windows[0]
+        if process.poll() is not None:
+            raise AssertionError(f"the program ended ({process.returncode}) without a window \"{name}\"")
+        time.sleep(0.1)
+    raise AssertionError(f"no window \"{name}\" appeared")
+
+
 def window_geometry(window):
     """(x, y, width, height) of a window, from xwininfo."""
     out = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, check=True).stdout
@@ -106,6 +147,27 @@ def window_name(window):
     return out
 
 
+def pixel(x, y):
+    """The colour on screen at (x, y), as (red, green, blue) from 0 to 255."""
+    out = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                         capture_output=True, text=True, check=True, timeout=30).stdout
+    match = re.search(r"#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})", out)
+    if not match:
+        raise RuntimeError(f"cannot read the pixel at {x}, {y}: {out!r}")
+    return tuple(int(part, 16) for part in match.groups())
+
+
+def screenshot(name, window="root"):
+    """Saves a picture of `window` (the whole screen by default) as `name`.png
+    in $WEBSAVER_SCREENSHOTS, else in a folder of the system's temporary
+    folder, for a person to look at; returns its path."""
+    folder = os.environ.get("WEBSAVER_SCREENSHOTS") or os.path.join(tempfile.gettempdir(), "websaver-screenshots")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name + ".png")
+    subprocess.run(["import", "-window", str(window), path], capture_output=True, check=True, timeout=30)
+    return path
+
+
 def wait_for_exit(process, timeout=10):
     """The exit status; fails if the process is still running after `timeout`."""
     try:
@@ -115,10 +177,11 @@ def wait_for_exit(process, timeout=10):
 
 
 class PrivateDisplay:
-    """A virtual display of a test's own, with the openbox window manager,
-    for tests that change what the whole display does (focus, stacking)."""
+    """A virtual display of a test's own, with the openbox window manager
+    unless `window_manager` is false, for tests that change what the whole
+    display does (focus, stacking, grabs) or send it input."""
 
-    def __init__(self):
+    def __init__(self, window_manager=True):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
@@ -131,6 +194,9 @@ class PrivateDisplay:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
         self.env = dict(os.environ, DISPLAY=self.name)
+        self.window_manager = None
+        if not window_manager:
+            return
         self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 15
@@ -149,5 +215,6 @@ class PrivateDisplay:
 
     def close(self):
         for process in (self.window_manager, self.xvfb):
-            process.kill()
-            process.wait()
+            if process:
+                process.kill()
+                process.wait()

@@ -1,0 +1,128 @@
+"""While a show runs, nothing else may blank the screen or take the input:
+the X server's own screen saver is held off and the show holds keyboard and
+pointer. Each test has a display of its own, since it changes the server's
+screen-saver timeout."""
+
+import ctypes
+import ctypes.util
+import os
+import subprocess
+import time
+import unittest
+
+import e2e
+
+SCREEN_SAVER_OFF, SCREEN_SAVER_ON = 0, 1
+GRAB_SUCCESS = 0
+
+
+class _ScreenSaverInfo(ctypes.Structure):
+    _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
+                ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong), ("event_mask", ctypes.c_ulong)]
+
+
+class XClient:
+    """Another client of the display, asking the server directly."""
+
+    def __init__(self, display_name):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xss = ctypes.CDLL(ctypes.util.find_library("Xss"))
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                           ctypes.c_int, ctypes.c_ulong]
+        self.x11.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                                   ctypes.POINTER(_ScreenSaverInfo)]
+        self.display = self.x11.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {display_name}")
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def screen_saver_state(self):
+        info = _ScreenSaverInfo()
+        self.xss.XScreenSaverQueryInfo(self.display, self.root, ctypes.byref(info))
+        return info.state
+
+    def grab_keyboard(self):
+        return self.x11.XGrabKeyboard(self.display, self.root, 0, 1, 1, 0) == GRAB_SUCCESS
+
+    def ungrab_keyboard(self):
+        self.x11.XUngrabKeyboard(self.display, 0)
+        self.x11.XSync(self.display, 0)
+
+    def can_grab_keyboard(self):
+        grabbed = self.grab_keyboard()
+        if grabbed:
+            self.ungrab_keyboard()
+        return grabbed
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+class ScreenStateTest(unittest.TestCase):
+    def setUp(self):
+        self.display = e2e.PrivateDisplay(window_manager=False)
+        self.addCleanup(self.display.close)
+        self.client = XClient(self.display.name)
+        self.addCleanup(self.client.close)
+        page = os.path.join(self._saver_root(), "page.html")
+        with open(page, "w", encoding="utf-8") as f:
+            f.write('<body style="background:#117733">')
+        self.saver.write_settings(e2e.ini_text({"Set": {"WebShowStatus": 0}, "Web": {page: 1}}))
+
+    def _saver_root(self):
+        self.saver = e2e.Saver()
+        self.addCleanup(self.saver.close)
+        self.saver.env["DISPLAY"] = self.display.name
+        return self.saver.root
+
+    def test_the_servers_screen_saver_waits_while_the_show_runs(self):
+        subprocess.run(["xset", "s", "1", "0"], env=self.display.env, check=True)
+        show = self.saver.start("/s")
+        time.sleep(3)
+        self.assertIsNone(show.poll())
+        self.assertEqual(self.client.screen_saver_state(), SCREEN_SAVER_OFF)
+
+        self.display.xdotool("key", "space")
+        self.assertEqual(e2e.wait_for_exit(show), 0)
+        # Once the show is over, the server's own saver starts again.
+        deadline = time.monotonic() + 10
+        while self.client.screen_saver_state() != SCREEN_SAVER_ON and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertEqual(self.client.screen_saver_state(), SCREEN_SAVER_ON)
+
+    def wait_until_the_show_holds_the_keyboard(self, show):
+        deadline = time.monotonic() + 15
+        while self.client.can_grab_keyboard() and time.monotonic() < deadline:
+            self.assertIsNone(show.poll())
+            time.sleep(0.1)
+        self.assertFalse(self.client.can_grab_keyboard())
+
+    def test_no_other_program_takes_the_keyboard_during_the_show(self):
+        self.assertTrue(self.client.can_grab_keyboard())
+        show = self.saver.start("/s")
+        self.wait_until_the_show_holds_the_keyboard(show)
+        self.display.xdotool("key", "space")
+        self.assertEqual(e2e.wait_for_exit(show), 0)
+        self.assertTrue(self.client.can_grab_keyboard())
+
+    def test_the_show_takes_the_keyboard_once_another_program_lets_go(self):
+        self.assertTrue(self.client.grab_keyboard())
+        show = self.saver.start("/s")
+        deadline = time.monotonic() + 15
+        while not self.display.xdotool("search", "--onlyvisible", "--pid", str(show.pid)):
+            self.assertLess(time.monotonic(), deadline, "no window appeared")
+            time.sleep(0.1)
+        time.sleep(0.5)
+        self.client.ungrab_keyboard()
+        self.wait_until_the_show_holds_the_keyboard(show)
+
+
+if __name__ == "__main__":
+    unittest.main()
