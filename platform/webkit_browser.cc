@@ -148,13 +148,22 @@ WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events)
   gtk_widget_show(GTK_WIDGET(view_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   SetOptions(options_);
-  // Starts WebKit's helper processes now, while the show waits for its first
-  // tick, rather than on the first page.
-  warming_up_ = true;
-  webkit_web_view_load_uri(view_, "about:blank");
+  // Starts WebKit's helper processes (which takes a while, and blocks) just
+  // after the show has started, while it waits for its first tick, rather
+  // than on the first page.
+  warm_up_ = g_idle_add(&WebKitBrowser::OnWarmUp, this);
+}
+
+gboolean WebKitBrowser::OnWarmUp(gpointer data) {
+  auto* self = static_cast<WebKitBrowser*>(data);
+  self->warm_up_ = 0;
+  self->warming_up_ = true;
+  webkit_web_view_load_uri(self->view_, "about:blank");
+  return G_SOURCE_REMOVE;
 }
 
 WebKitBrowser::~WebKitBrowser() {
+  if (warm_up_ != 0) g_source_remove(warm_up_);
   if (watchdog_ != 0) g_source_remove(watchdog_);
   // Destroying a window removes it from the list.
   while (popups_) gtk_widget_destroy(GTK_WIDGET(popups_->data));
@@ -203,8 +212,11 @@ void WebKitBrowser::SetOffline(bool offline) {
 
 void WebKitBrowser::Navigate(const std::string& address) {
   requested_address_ = address;
-  // The page follows the warm-up load, which must not pass for its end.
+  // The page follows the warm-up load, which must not pass for its end; a
+  // warm-up not begun yet is not needed any more.
   if (warming_up_) return;
+  if (warm_up_ != 0) g_source_remove(warm_up_);
+  warm_up_ = 0;
   LoadRequestedAddress();
 }
 

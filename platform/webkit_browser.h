@@ -61,6 +61,7 @@ class WebKitBrowser : public WebBrowser {
   // beginning to load: then its process is ended, and the page asked for
   // last loads in a fresh one.
   static gboolean OnLoadNotStarted(gpointer self);
+  static gboolean OnWarmUp(gpointer self);
 
   BrowserEvents& events_;
   BrowserOptions options_;
@@ -74,7 +75,8 @@ class WebKitBrowser : public WebBrowser {
   std::string requested_address_;
   // Armed by a request until its load begins.
   guint watchdog_ = 0;
-  // The first load, of an empty page, has not ended yet.
+  // The first load, of an empty page: waiting to begin, or under way.
+  guint warm_up_ = 0;
   bool warming_up_ = false;
   // Whether the page process in use has begun any load yet.
   bool process_has_loaded_ = false;

@@ -1,0 +1,399 @@
+// Starts a command and times how long it takes until a page of a known solid
+// colour is on screen, judged only by pixels read back from the X server: a
+// few pixels at the centre of the root window, read every 2 ms.
+//
+//   first_paint_probe --color RRGGBB [options] -- COMMAND [ARG...]
+//     --color RRGGBB     the page's background colour
+//     --tolerance N      how far each 8-bit channel may be off (default 0)
+//     --timeout SECONDS  give up after this long (default 30)
+//     --env NAME=VALUE   set a variable for the command (repeatable)
+//     --unset NAME       remove a variable for the command (repeatable)
+//     --hold             after the match, keep the command running until
+//                        standard input closes, then end it
+//     --root-color RRGGBB first paint the root window this colour, so that
+//                        a window shows even while it is still black
+//
+// On a match it prints one line on standard output,
+//   first_paint_ms=812.4 window_ms=305.2 pid=1234 started_at=5123.456789
+// the time from just before exec to the first read that showed the colour,
+// the time to the first read that differed from what was there before the
+// start (a window on screen, whatever it shows), the command's process id,
+// and the CLOCK_MONOTONIC time in seconds just before exec, for setting
+// other events of the run against. The command's own output goes to standard
+// error. The probe is a child subreaper, so every process the command starts
+// stays below the probe even when its parent dies; ending the command ends
+// all of them. Exit status: 0 on a match, 1 when the colour did not show in
+// time or the command ended first, 2 on a usage or set-up error.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace websaver {
+namespace {
+
+constexpr int kSampleSide = 4;  // a 4 x 4 square of pixels at the centre
+constexpr long kPollNanoseconds = 2'000'000;
+
+volatile sig_atomic_t g_stop_requested = 0;
+
+void RequestStop(int) { g_stop_requested = 1; }
+
+struct Rgb {
+  int red, green, blue;
+};
+
+struct Options {
+  Rgb color{};
+  std::optional<Rgb> root_color;
+  int tolerance = 0;
+  double timeout_seconds = 30;
+  bool hold = false;
+  std::vector<std::string> set_variables;
+  std::vector<std::string> unset_variables;
+  std::vector<std::string> command;
+};
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+struct ImageDestroyer {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+using ImagePtr = std::unique_ptr<XImage, ImageDestroyer>;
+
+double Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// Requests that fail while the screen changes under us (a window going away)
+// are not worth ending the probe for: XGetImage then returns null and the
+// next poll tries again.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+std::optional<Rgb> ParseColor(const std::string& text) {
+  if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+  unsigned long value = std::strtoul(text.c_str(), nullptr, 16);
+  return Rgb{static_cast<int>(value >> 16 & 0xff), static_cast<int>(value >> 8 & 0xff), static_cast<int>(value & 0xff)};
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  bool have_color = false;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string argument = argv[i];
+    bool has_value = i + 1 < argc;
+    if (argument == "--") {
+      ++i;
+      break;
+    } else if (argument == "--hold") {
+      options.hold = true;
+    } else if (argument == "--color" && has_value) {
+      std::optional<Rgb> color = ParseColor(argv[++i]);
+      if (!color) return std::nullopt;
+      options.color = *color;
+      have_color = true;
+    } else if (argument == "--root-color" && has_value) {
+      options.root_color = ParseColor(argv[++i]);
+      if (!options.root_color) return std::nullopt;
+    } else if (argument == "--tolerance" && has_value) {
+      options.tolerance = std::atoi(argv[++i]);
+    } else if (argument == "--timeout" && has_value) {
+      options.timeout_seconds = std::atof(argv[++i]);
+    } else if (argument == "--env" && has_value && std::strchr(argv[i + 1], '=')) {
+      options.set_variables.push_back(argv[++i]);
+    } else if (argument == "--unset" && has_value) {
+      options.unset_variables.push_back(argv[++i]);
+    } else {
+      return std::nullopt;
+    }
+  }
+  options.command.assign(argv + i, argv + argc);
+  if (!have_color || options.command.empty() || options.timeout_seconds <= 0) return std::nullopt;
+  return options;
+}
+
+// Reads the pixels at the centre of the root window and tells whether every
+// one of them is the page colour.
+class CentreSampler {
+ public:
+  explicit CentreSampler(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+    Screen* screen = DefaultScreenOfDisplay(display);
+    x_ = WidthOfScreen(screen) / 2 - kSampleSide / 2;
+    y_ = HeightOfScreen(screen) / 2 - kSampleSide / 2;
+    Visual* visual = DefaultVisualOfScreen(screen);
+    masks_[0] = visual->red_mask;
+    masks_[1] = visual->green_mask;
+    masks_[2] = visual->blue_mask;
+  }
+
+  void PaintRoot(const Rgb& color) const {
+    unsigned long pixel = 0;
+    const int components[3] = {color.red, color.green, color.blue};
+    for (int channel = 0; channel < 3; ++channel) {
+      if (masks_[channel] == 0) continue;
+      int shift = __builtin_ctzl(masks_[channel]);
+      pixel |= (static_cast<unsigned long>(components[channel]) * (masks_[channel] >> shift) / 255) << shift;
+    }
+    XSetWindowBackground(display_, root_, pixel);
+    XClearWindow(display_, root_);
+    XSync(display_, False);
+  }
+
+  // The pixels as they are now, row by row; empty when the read failed.
+  std::vector<unsigned long> Read() const {
+    ImagePtr image(XGetImage(display_, root_, x_, y_, kSampleSide, kSampleSide, AllPlanes, ZPixmap));
+    std::vector<unsigned long> pixels;
+    if (!image) return pixels;
+    for (int y = 0; y < kSampleSide; ++y) {
+      for (int x = 0; x < kSampleSide; ++x) pixels.push_back(XGetPixel(image.get(), x, y));
+    }
+    return pixels;
+  }
+
+  bool AllAre(const std::vector<unsigned long>& pixels, const Rgb& color, int tolerance) const {
+    if (pixels.empty()) return false;
+    const int wanted[3] = {color.red, color.green, color.blue};
+    for (unsigned long pixel : pixels) {
+      for (int channel = 0; channel < 3; ++channel) {
+        if (std::abs(Channel(pixel, masks_[channel]) - wanted[channel]) > tolerance) return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // A channel of a TrueColor pixel, scaled to 0..255 whatever its width.
+  static int Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = __builtin_ctzl(mask);
+    unsigned long max = mask >> shift;
+    return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+  }
+
+  Display* display_;
+  Window root_;
+  int x_ = 0, y_ = 0;
+  unsigned long masks_[3] = {};
+};
+
+// Every process below `ancestor`, read from /proc; zombies included, since
+// they still have to be reaped.
+std::vector<pid_t> Descendants(pid_t ancestor) {
+  std::multimap<pid_t, pid_t> children;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(stat_file, stat)) continue;
+    // The command name may hold spaces and parentheses; the fields after
+    // its last ')' are "state ppid ...".
+    std::size_t end_of_name = stat.rfind(')');
+    if (end_of_name == std::string::npos) continue;
+    char state;
+    int parent;
+    if (std::sscanf(stat.c_str() + end_of_name + 1, " %c %d", &state, &parent) != 2) continue;
+    children.emplace(parent, static_cast<pid_t>(std::stoi(name)));
+  }
+  std::vector<pid_t> found;
+  std::vector<pid_t> pending{ancestor};
+  while (!pending.empty()) {
+    pid_t parent = pending.back();
+    pending.pop_back();
+    auto [first, last] = children.equal_range(parent);
+    for (auto it = first; it != last; ++it) {
+      found.push_back(it->second);
+      pending.push_back(it->second);
+    }
+  }
+  return found;
+}
+
+void ReapExited() {
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
+// Ends every process below the probe: a polite SIGTERM first, SIGKILL for
+// whatever is left after three seconds.
+void EndAllDescendants() {
+  for (int signal_number : {SIGTERM, SIGKILL}) {
+    for (pid_t pid : Descendants(getpid())) kill(pid, signal_number);
+    double give_up = Now() + (signal_number == SIGTERM ? 3.0 : 2.0);
+    while (Now() < give_up) {
+      ReapExited();
+      if (Descendants(getpid()).empty()) return;
+      usleep(20'000);
+    }
+  }
+}
+
+// Starts the command with the probe's environment changed as asked, its
+// standard input from /dev/null and its standard output on the probe's
+// standard error. Returns its process id and the time just before exec.
+std::optional<std::pair<pid_t, double>> Start(const Options& options) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return std::nullopt;
+  pid_t child = fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    close(report[0]);
+    for (const std::string& name : options.unset_variables) unsetenv(name.c_str());
+    for (const std::string& assignment : options.set_variables) putenv(const_cast<char*>(assignment.c_str()));
+    int null_input = open("/dev/null", O_RDONLY);
+    dup2(null_input, STDIN_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    std::vector<char*> arguments;
+    for (const std::string& argument : options.command) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    // The start time goes first down the pipe; the pipe closes on a
+    // successful exec, and carries errno after the time when exec fails.
+    double started = Now();
+    (void)!write(report[1], &started, sizeof started);
+    execvp(arguments[0], arguments.data());
+    int error = errno;
+    (void)!write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+  close(report[1]);
+  double started = 0;
+  int exec_error = 0;
+  bool have_time = read(report[0], &started, sizeof started) == sizeof started;
+  bool exec_failed = read(report[0], &exec_error, sizeof exec_error) == sizeof exec_error;
+  close(report[0]);
+  if (!have_time || exec_failed) {
+    std::fprintf(stderr, "first_paint_probe: cannot run %s: %s\n", options.command[0].c_str(),
+                 std::strerror(exec_failed ? exec_error : EIO));
+    waitpid(child, nullptr, 0);
+    return std::nullopt;
+  }
+  return std::make_pair(child, started);
+}
+
+void SleepUntil(double when) {
+  timespec until{static_cast<time_t>(when), static_cast<long>((when - static_cast<time_t>(when)) * 1e9)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR && !g_stop_requested) {
+  }
+}
+
+// Keeps the command running until standard input closes or the probe is
+// asked to stop.
+void HoldUntilInputCloses() {
+  char buffer[256];
+  while (!g_stop_requested) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&input, 1, 200);
+    ReapExited();
+    if (ready > 0) {
+      ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return;
+    }
+  }
+}
+
+int Probe(const Options& options) {
+  DisplayPtr display(XOpenDisplay(nullptr));
+  if (!display) {
+    std::fprintf(stderr, "first_paint_probe: cannot open the display\n");
+    return 2;
+  }
+  XSetErrorHandler(IgnoreXError);
+  fcntl(ConnectionNumber(display.get()), F_SETFD, FD_CLOEXEC);
+  CentreSampler sampler(display.get());
+  if (options.root_color) sampler.PaintRoot(*options.root_color);
+
+  // A window of the last run that is still going away must not count as
+  // this run's page.
+  double clear_deadline = Now() + 5;
+  std::vector<unsigned long> before;
+  while (sampler.AllAre(before = sampler.Read(), options.color, options.tolerance)) {
+    if (Now() > clear_deadline) {
+      std::fprintf(stderr, "first_paint_probe: the page colour is on screen before the command starts\n");
+      return 2;
+    }
+    usleep(20'000);
+  }
+
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  struct sigaction stop {};
+  stop.sa_handler = RequestStop;
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGINT, &stop, nullptr);
+  sigaction(SIGHUP, &stop, nullptr);
+
+  std::optional<std::pair<pid_t, double>> started = Start(options);
+  if (!started) return 2;
+  auto [child, start_time] = *started;
+
+  double deadline = start_time + options.timeout_seconds;
+  double next_poll = Now();
+  double window_shown = 0;
+  int status = 0;
+  while (!g_stop_requested) {
+    std::vector<unsigned long> pixels = sampler.Read();
+    if (!window_shown && !pixels.empty() && pixels != before) window_shown = Now();
+    if (sampler.AllAre(pixels, options.color, options.tolerance)) {
+      double painted = Now();
+      std::printf("first_paint_ms=%.1f window_ms=%.1f pid=%d started_at=%.6f\n", (painted - start_time) * 1e3,
+                  (window_shown - start_time) * 1e3, static_cast<int>(child), start_time);
+      std::fflush(stdout);
+      if (options.hold) HoldUntilInputCloses();
+      EndAllDescendants();
+      return 0;
+    }
+    if (waitpid(child, &status, WNOHANG) == child) {
+      std::fprintf(stderr, "first_paint_probe: %s ended (status %d) before the page showed\n",
+                   options.command[0].c_str(), status);
+      break;
+    }
+    if (Now() > deadline) {
+      std::fprintf(stderr, "first_paint_probe: the page did not show within %.0f s\n", options.timeout_seconds);
+      break;
+    }
+    // Polls keep to a 2 ms beat, except after one that took longer.
+    next_poll = std::max(next_poll + kPollNanoseconds * 1e-9, Now());
+    SleepUntil(next_poll);
+  }
+  EndAllDescendants();
+  return 1;
+}
+
+}  // namespace
+}  // namespace websaver
+
+int main(int argc, char** argv) {
+  std::optional<websaver::Options> options = websaver::ParseOptions(argc, argv);
+  if (!options) {
+    std::fprintf(stderr,
+                 "usage: first_paint_probe --color RRGGBB [--tolerance N] [--timeout SECONDS] [--root-color RRGGBB]\n"
+                 "                         [--env NAME=VALUE]... [--unset NAME]... [--hold] -- COMMAND [ARG...]\n");
+    return 2;
+  }
+  return websaver::Probe(*options);
+}
