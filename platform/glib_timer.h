@@ -1,12 +1,15 @@
 // A repeating timer on the main loop, standing in for a window's timer: its
-// ticks arrive on the main thread, between other events.
+// ticks arrive on the main thread, between other events. An interval of 0
+// never ticks.
 #pragma once
 
 #include <glib.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
-#include "show/show_window.h"
+#include "core/repeating_timer.h"
 
 namespace websaver {
 
@@ -18,7 +21,7 @@ class GlibTimer : public RepeatingTimer {
   GlibTimer& operator=(const GlibTimer&) = delete;
 
   void Start() override {
-    if (source_ == 0) source_ = g_timeout_add(interval_ms_, &GlibTimer::OnTick, this);
+    if (source_ == 0 && interval_ms_ != 0) source_ = g_timeout_add(interval_ms_, &GlibTimer::OnTick, this);
   }
   void Stop() override {
     if (source_ != 0) g_source_remove(source_);
@@ -34,6 +37,13 @@ class GlibTimer : public RepeatingTimer {
   guint interval_ms_;
   std::function<void()> tick_;
   guint source_ = 0;
+};
+
+class GlibTimerFactory : public TimerFactory {
+ public:
+  std::unique_ptr<RepeatingTimer> MakeTimer(std::uint32_t interval_ms, std::function<void()> tick) override {
+    return std::make_unique<GlibTimer>(interval_ms, std::move(tick));
+  }
 };
 
 }  // namespace websaver

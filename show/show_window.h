@@ -37,13 +37,4 @@ class ShowWindow {
   virtual void ShowInformationBox(const std::string& text) = 0;
 };
 
-// A timer the show starts and stops; the platform calls the show on each
-// tick.
-class RepeatingTimer {
- public:
-  virtual ~RepeatingTimer() = default;
-  virtual void Start() = 0;
-  virtual void Stop() = 0;
-};
-
 }  // namespace websaver

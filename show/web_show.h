@@ -13,6 +13,7 @@
 
 #include "core/random_generator.h"
 #include "core/registry.h"
+#include "core/repeating_timer.h"
 #include "music/background_music.h"
 #include "settings/saver_setting.h"
 #include "show/input_rules.h"
