@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "dialogs/other_preview_form.h"
 #include "music/music_module.h"
 #include "platform/foreground_window.h"
+#include "platform/preview_host.h"
 #include "platform/program_path.h"
 #include "platform/registry_file.h"
 #include "platform/single_instance_lock.h"
@@ -46,8 +48,8 @@ int Run(int argc, char** argv) {
 
   RegistryFile registry(RegistryFile::DefaultPath());
   RandomGenerator random;
-  LoadedSettings settings =
-      LoadSettingsAndContent(SettingsSources{ProgramPath(argc > 0 ? argv[0] : ""), registry}, random);
+  const std::string program_path = ProgramPath(argc > 0 ? argv[0] : "");
+  LoadedSettings settings = LoadSettingsAndContent(SettingsSources{program_path, registry}, random);
 
   if (startup.RunMode == kPasswordMode) {
     if (startup.ParentWindow != 0) ChangeSaverPassword(startup.ParentWindow);
@@ -78,8 +80,20 @@ int Run(int argc, char** argv) {
       break;
     }
     case kPreviewMode: {
-      TOtherPreviewForm form;
-      RunMainWindow(form.Window());
+      std::optional<PreviewArea> area;
+      if (startup.ParentWindow != 0) {
+        // A host window that is gone, or never was, leaves nothing to show.
+        area = FindPreviewArea(startup.ParentWindow);
+        if (!area) return 0;
+      }
+      TOtherPreviewForm form(settings.setting, program_path);
+      g_signal_connect(form.Window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+      if (area) {
+        form.ShowInside(startup.ParentWindow, area->width, area->height);
+      } else {
+        gtk_widget_show_all(GTK_WIDGET(form.Window()));
+      }
+      gtk_main();
       break;
     }
   }

@@ -5,7 +5,6 @@ it should not."""
 
 import contextlib
 import os
-import re
 import shutil
 import subprocess
 import tempfile
@@ -28,27 +27,6 @@ def settings_text(entries, settings):
     # In a key, "**" stands for "=".
     lines += [entry.replace("=", "**") + "=1" for entry in entries]
     return "\n".join(lines) + "\n"
-
-
-class Screenshot:
-    """The whole display as RGB pixels."""
-
-    def __init__(self, env):
-        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env,
-                              capture_output=True, check=True, timeout=30).stdout
-        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
-        self.width, self.height = int(header[1]), int(header[2])
-        self.pixels = data[header.end():]
-
-    def pixel(self, x, y):
-        at = (y * self.width + x) * 3
-        return tuple(self.pixels[at:at + 3])
-
-    def row(self, y, step=16):
-        return [self.pixel(x, y) for x in range(0, self.width, step)]
-
-    def centre(self):
-        return self.pixel(self.width // 2, self.height // 2)
 
 
 def near(colour, expected, tolerance=8):
@@ -94,7 +72,7 @@ class Show:
         return False
 
     def screenshot(self):
-        return Screenshot(self.display.env)
+        return e2e.Screenshot(self.display.env)
 
     def wait_for_colour(self, colour, timeout=20):
         """A screenshot with `colour` in the middle of the screen; fails if

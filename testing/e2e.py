@@ -157,15 +157,37 @@ def pixel(x, y):
     return tuple(int(part, 16) for part in match.groups())
 
 
-def screenshot(name, window="root"):
+def screenshot(name, window="root", env=None):
     """Saves a picture of `window` (the whole screen by default) as `name`.png
     in $WEBSAVER_SCREENSHOTS, else in a folder of the system's temporary
-    folder, for a person to look at; returns its path."""
+    folder, for a person to look at; returns its path. `env` chooses the
+    display."""
     folder = os.environ.get("WEBSAVER_SCREENSHOTS") or os.path.join(tempfile.gettempdir(), "websaver-screenshots")
     os.makedirs(folder, exist_ok=True)
     path = os.path.join(folder, name + ".png")
-    subprocess.run(["import", "-window", str(window), path], capture_output=True, check=True, timeout=30)
+    subprocess.run(["import", "-window", str(window), path], env=env, capture_output=True, check=True, timeout=30)
     return path
+
+
+class Screenshot:
+    """The whole display as RGB pixels."""
+
+    def __init__(self, env):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env,
+                              capture_output=True, check=True, timeout=30).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        self.width, self.height = int(header[1]), int(header[2])
+        self.pixels = data[header.end():]
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return tuple(self.pixels[at:at + 3])
+
+    def row(self, y, step=16):
+        return [self.pixel(x, y) for x in range(0, self.width, step)]
+
+    def centre(self):
+        return self.pixel(self.width // 2, self.height // 2)
 
 
 def wait_for_exit(process, timeout=10):
