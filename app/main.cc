@@ -65,7 +65,7 @@ int Run(int argc, char** argv) {
   switch (startup.RunMode) {
     case kConfigureMode:
     case kConfigureSwitchMode: {
-      TDistributeConfigForm form;
+      TDistributeConfigForm form(settings);
       RunMainWindow(form.Window());
       break;
     }

@@ -29,7 +29,7 @@ class RunModesTest(unittest.TestCase):
             with self.subTest(args=args):
                 dialog = self.saver.start(*args)
                 window = e2e.wait_for_window(dialog)
-                self.assertEqual(e2e.window_name(window), "DistributeConfigForm")
+                self.assertEqual(e2e.window_name(window), "Web Saver Setting - Screensaver Setting")
                 x, y, width, height = e2e.window_geometry(window)
                 self.assertEqual((width, height), (442, 342))
                 screen_width, screen_height = e2e.screen_size()

@@ -1,24 +1,109 @@
 // TDistributeConfigForm: the settings dialog of the configure modes. A
-// borderless window with a 442 by 342 client area, centred on the screen.
+// borderless window with a 442 by 342 client area, centred on the screen,
+// every control at a fixed pixel position on a backdrop the program paints.
+// It edits the web-show options and the exit conditions, shows the read-me
+// and links the saver author's web address and e-mail. OK writes the
+// settings file; Cancel, and closing the window any other way, write nothing.
 //
-// Its controls come to live in it; until then it holds only its Cancel
-// button, which closes it without writing anything.
+// What goes where is ConfigDialogModel's; this class builds the GTK widgets
+// and binds them to it. The keyboard: Enter presses OK unless a push button
+// has the focus, Alt+O and Alt+C press OK and Cancel, Escape does nothing.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <array>
+#include <string>
+
+#include "dialogs/config_dialog_model.h"
+#include "dialogs/quick_hints.h"
 #include "platform/toplevel_window.h"
+#include "settings/settings_file.h"
 
 namespace websaver {
 
 class TDistributeConfigForm {
  public:
-  TDistributeConfigForm();
+  // A dialog on `settings`, the settings loaded at start, which must outlive
+  // it; OK changes its record and writes it to its settings file. The dialog
+  // is filled (FormShow) before it is first shown.
+  explicit TDistributeConfigForm(LoadedSettings& settings);
+  ~TDistributeConfigForm();
+  TDistributeConfigForm(const TDistributeConfigForm&) = delete;
+  TDistributeConfigForm& operator=(const TDistributeConfigForm&) = delete;
 
   GtkWindow* Window() const { return window_.get(); }
 
  private:
+  // A label that may open a link: its event box (for the pointer and the
+  // clicks) and the link target.
+  struct LinkLabel {
+    TDistributeConfigForm* form = nullptr;
+    GtkWidget* box = nullptr;
+    GtkWidget* label = nullptr;
+    std::string hint;
+    bool link = false;
+  };
+
+  void BuildWindow();
+  GtkWidget* BuildOptionsPage();
+  GtkWidget* BuildExitConditionsPage();
+  GtkWidget* BuildReadmePage();
+  void FitCaptions();
+  void FormShow();
+  void ShowLinkLabel(LinkLabel& label, const ConfigLabel& view);
+  ConfigControls Controls() const;
+  void SetControls(const ConfigControls& controls);
+
+  static void _BtnOKClick(GtkButton* button, TDistributeConfigForm* form);
+  static void Button1Click(GtkButton* button, TDistributeConfigForm* form);
+  static void ShowCursorCheckClick(GtkToggleButton* sender, TDistributeConfigForm* form);
+  static gboolean _TextWebsiteClick(GtkWidget* box, GdkEventButton* event, LinkLabel* label);
+  static gboolean OnLinkCrossing(GtkWidget* box, GdkEventCrossing* event, LinkLabel* label);
+  static gboolean Image1MouseDown(GtkWidget* image, GdkEventButton* event, TDistributeConfigForm* form);
+  static gboolean Image1MouseMove(GtkWidget* image, GdkEventMotion* event, TDistributeConfigForm* form);
+  static gboolean Image1MouseUp(GtkWidget* image, GdkEventButton* event, TDistributeConfigForm* form);
+  static gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, TDistributeConfigForm* form);
+  static gboolean OnSpinArrowsPress(GtkWidget* arrows, GdkEventButton* event, TDistributeConfigForm* form);
+  static gint OnSpinInput(GtkSpinButton* spin, gdouble* value, TDistributeConfigForm* form);
+
   ToplevelWindow window_;
+  ConfigDialogModel model_;
+  WindowDrag drag_;
+
+  GtkWidget* Image1 = nullptr;
+  GtkWidget* Shape1 = nullptr;
+  GtkWidget* title_label = nullptr;
+  GtkWidget* CaptionLabel = nullptr;
+  GtkWidget* _Textquorvel = nullptr;
+  LinkLabel AuthorLabel;
+  LinkLabel WebsiteLabel;
+  LinkLabel _TextWebsite;
+  GtkWidget* PageControl1 = nullptr;
+  std::array<GtkWidget*, 3> pages_{};
+  GtkWidget* _BtnOK = nullptr;
+  GtkWidget* Button1 = nullptr;
+
+  GtkWidget* WebNormalizeRadio = nullptr;
+  GtkWidget* WebShuffleRadio = nullptr;
+  GtkWidget* WebOfflineCheck = nullptr;
+  GtkWidget* WebHideScrollBarCheck = nullptr;
+  GtkWidget* WebFlatBorderCheck = nullptr;
+  GtkWidget* WebStopPopupCheck = nullptr;
+  GtkWidget* WebStatusCheck = nullptr;
+  GtkWidget* PlayMusicCheck = nullptr;
+  GtkWidget* Label21 = nullptr;
+  GtkWidget* WebIntervalSpin = nullptr;
+  GtkWidget* spin_arrows_ = nullptr;
+  GtkWidget* MouseMoveCheck = nullptr;
+  GtkWidget* MousePressCheck = nullptr;
+  GtkWidget* KeyboardCheck = nullptr;
+  GtkWidget* ShowCursorCheck = nullptr;
+  GtkWidget* EscKeyCheck = nullptr;
+  GtkWidget* Memo1 = nullptr;
+
+  // Last, so that it goes before the widgets it watches.
+  QuickHints hints_;
 };
 
 }  // namespace websaver
