@@ -1,0 +1,67 @@
+#include "mpegdll/audio_output.h"
+
+#include <out123.h>
+
+#include "mpegdll/mpegdll.h"
+
+namespace websaver::mpegdll {
+namespace {
+
+// The sound server first, as a desktop has one (PipeWire's serves its
+// protocol too), then ALSA's default device. The other drivers libout123
+// knows either need a server of their own or only stand for these.
+constexpr const char* kDefaultDrivers = "pulse,alsa";
+
+// Seconds of audio the device holds: little enough that a pause or a stop
+// is heard at once, enough not to break up while the machine is busy.
+constexpr double kDeviceBufferSeconds = 0.25;
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> AudioOutput::Open(int device, const std::string& file_name, long rate, int channels) {
+  const char* driver;
+  std::string path;
+  if (device == MPEGDLL_DEVICE_DEFAULT) {
+    driver = kDefaultDrivers;
+  } else if (device == MPEGDLL_DEVICE_WAV_FILE && !file_name.empty()) {
+    driver = "wav";
+    // libout123 takes "-" for its standard output.
+    path = file_name == "-" ? "./-" : file_name;
+  } else {
+    return nullptr;
+  }
+  out123_handle* handle = out123_new();
+  if (!handle) return nullptr;
+  std::unique_ptr<AudioOutput> output(new AudioOutput(handle));
+  out123_param_int(handle, OUT123_FLAGS, OUT123_QUIET | OUT123_KEEP_PLAYING);
+  out123_param_string(handle, OUT123_NAME, "websaver");
+  out123_param_float(handle, OUT123_DEVICEBUFFER, kDeviceBufferSeconds);
+  if (out123_open(handle, driver, path.empty() ? nullptr : path.c_str()) != 0 ||
+      out123_start(handle, rate, channels, MPG123_ENC_SIGNED_16) != 0) {
+    return nullptr;
+  }
+  return output;
+}
+
+AudioOutput::~AudioOutput() { out123_del(handle_); }
+
+bool AudioOutput::Play(unsigned char* data, std::size_t bytes) {
+  // Drivers take what fits in the device and leave the rest to the caller.
+  while (bytes > 0) {
+    std::size_t played = out123_play(handle_, data, bytes);
+    if (played == 0 || played > bytes) return false;
+    data += played;
+    bytes -= played;
+  }
+  return true;
+}
+
+void AudioOutput::Drain() { out123_drain(handle_); }
+
+void AudioOutput::Drop() { out123_drop(handle_); }
+
+void AudioOutput::Pause() { out123_pause(handle_); }
+
+void AudioOutput::Continue() { out123_continue(handle_); }
+
+}  // namespace websaver::mpegdll

@@ -1,0 +1,43 @@
+// Where decoded audio goes: the default audio output or a WAV file, both
+// through libout123. An AudioOutput is opened on the calling thread and then
+// used only by the playback thread it is handed to.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+struct out123_struct;
+
+namespace websaver::mpegdll {
+
+class AudioOutput {
+ public:
+  // Opens `device` (MPEGDLL_DEVICE_DEFAULT, or MPEGDLL_DEVICE_WAV_FILE at
+  // `file_name`) for 16-bit samples at `rate` with `channels`; null when the
+  // device cannot take them. A WAV file is made anew.
+  static std::unique_ptr<AudioOutput> Open(int device, const std::string& file_name, long rate, int channels);
+  // Closes the device; a WAV file gets its final header here.
+  ~AudioOutput();
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+
+  // Hands `bytes` over, waiting while the device is busy. False when the
+  // device failed.
+  bool Play(unsigned char* data, std::size_t bytes);
+  // Waits until what was handed over has been played.
+  void Drain();
+  // Discards what was handed over and not played yet.
+  void Drop();
+  // Stops the device for a pause (a sound server's stream is let go) and
+  // takes it up again.
+  void Pause();
+  void Continue();
+
+ private:
+  explicit AudioOutput(out123_struct* handle) : handle_(handle) {}
+
+  out123_struct* handle_;
+};
+
+}  // namespace websaver::mpegdll
