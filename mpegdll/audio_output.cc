@@ -16,6 +16,9 @@ constexpr const char* kDefaultDrivers = "pulse,alsa";
 // is heard at once, enough not to break up while the machine is busy.
 constexpr double kDeviceBufferSeconds = 0.25;
 
+// Bytes decoded and written at a time into a WAV file.
+constexpr std::size_t kFileBlockBytes = 256 * 1024;
+
 }  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(int device, const std::string& file_name, long rate, int channels) {
@@ -32,7 +35,8 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int device, const std::string& fi
   }
   out123_handle* handle = out123_new();
   if (!handle) return nullptr;
-  std::unique_ptr<AudioOutput> output(new AudioOutput(handle));
+  std::unique_ptr<AudioOutput> output(new AudioOutput(handle, device == MPEGDLL_DEVICE_WAV_FILE));
+  if (output->to_file_) output->block_.reserve(kFileBlockBytes);
   out123_param_int(handle, OUT123_FLAGS, OUT123_QUIET | OUT123_KEEP_PLAYING);
   out123_param_string(handle, OUT123_NAME, "websaver");
   out123_param_float(handle, OUT123_DEVICEBUFFER, kDeviceBufferSeconds);
@@ -43,12 +47,29 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int device, const std::string& fi
   return output;
 }
 
-AudioOutput::~AudioOutput() { out123_del(handle_); }
+AudioOutput::~AudioOutput() {
+  Flush();
+  out123_del(handle_);
+}
 
 bool AudioOutput::Play(unsigned char* data, std::size_t bytes) {
+  if (!to_file_) return Write(data, bytes);
+  if (block_.size() + bytes > kFileBlockBytes && !Flush()) return false;
+  if (bytes >= kFileBlockBytes) return Write(data, bytes);
+  block_.insert(block_.end(), data, data + bytes);
+  return true;
+}
+
+bool AudioOutput::Flush() {
+  const bool written = Write(block_.data(), block_.size());
+  block_.clear();
+  return written;
+}
+
+bool AudioOutput::Write(const unsigned char* data, std::size_t bytes) {
   // Drivers take what fits in the device and leave the rest to the caller.
   while (bytes > 0) {
-    std::size_t played = out123_play(handle_, data, bytes);
+    std::size_t played = out123_play(handle_, const_cast<unsigned char*>(data), bytes);
     if (played == 0 || played > bytes) return false;
     data += played;
     bytes -= played;
@@ -56,11 +77,21 @@ bool AudioOutput::Play(unsigned char* data, std::size_t bytes) {
   return true;
 }
 
-void AudioOutput::Drain() { out123_drain(handle_); }
+void AudioOutput::Drain() {
+  Flush();
+  out123_drain(handle_);
+}
 
-void AudioOutput::Drop() { out123_drop(handle_); }
+void AudioOutput::Drop() {
+  // A file has played what it was handed: that stays in it.
+  Flush();
+  out123_drop(handle_);
+}
 
-void AudioOutput::Pause() { out123_pause(handle_); }
+void AudioOutput::Pause() {
+  Flush();
+  out123_pause(handle_);
+}
 
 void AudioOutput::Continue() { out123_continue(handle_); }
 

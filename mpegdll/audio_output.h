@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct out123_struct;
 
@@ -23,7 +24,10 @@ class AudioOutput {
   AudioOutput& operator=(const AudioOutput&) = delete;
 
   // Hands `bytes` over, waiting while the device is busy. False when the
-  // device failed.
+  // device failed. A WAV file gathers what it is handed in a block of its
+  // own and writes whole blocks, so that a file takes few system calls;
+  // what it holds counts as played, and is written before any drain, drop,
+  // pause or close.
   bool Play(unsigned char* data, std::size_t bytes);
   // Waits until what was handed over has been played.
   void Drain();
@@ -35,9 +39,14 @@ class AudioOutput {
   void Continue();
 
  private:
-  explicit AudioOutput(out123_struct* handle) : handle_(handle) {}
+  AudioOutput(out123_struct* handle, bool to_file) : handle_(handle), to_file_(to_file) {}
+  bool Write(const unsigned char* data, std::size_t bytes);
+  // Writes what a WAV file's block holds.
+  bool Flush();
 
   out123_struct* handle_;
+  bool to_file_;
+  std::vector<unsigned char> block_;
 };
 
 }  // namespace websaver::mpegdll
