@@ -86,18 +86,7 @@ CAPTION_KEYS = "ForceHide Position X Y FontName FontSize FontColor FontBold Font
 
 
 def setUpModule():
-    display = e2e.PrivateDisplay(window_manager=False)
-    unittest.addModuleCleanup(display.close)
-    previous = os.environ.get("DISPLAY")
-    os.environ["DISPLAY"] = display.name
-
-    def restore():
-        if previous is None:
-            os.environ.pop("DISPLAY", None)
-        else:
-            os.environ["DISPLAY"] = previous
-
-    unittest.addModuleCleanup(restore)
+    e2e.use_private_display(unittest.addModuleCleanup)
 
 
 def sections(data):

@@ -11,24 +11,13 @@
 
 #include "music/mpeg_player.h"
 #include "platform/mpeg_module_file.h"
+#include "testing/idle_timers.h"
 #include "testing/temp_dir.h"
 
 namespace websaver {
 namespace {
 
 using testing::TempDir;
-
-// The timer is ticked by the test.
-class ManualTimers : public TimerFactory {
- public:
-  std::unique_ptr<RepeatingTimer> MakeTimer(std::uint32_t, std::function<void()>) override {
-    class Manual : public RepeatingTimer {
-      void Start() override {}
-      void Stop() override {}
-    };
-    return std::make_unique<Manual>();
-  }
-};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -65,7 +54,8 @@ class MpegPlayerModuleTest : public ::testing::Test {
 
   TempDir tones_;
   MpegModuleFile loader_;
-  ManualTimers timers_;
+  // The timer is ticked by the test.
+  testing::IdleTimers timers_;
   TMPEGPlayer player_{loader_, timers_};
   int ends_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "music/mpeg_player.h"
+#include "testing/idle_timers.h"
 #include "testing/temp_dir.h"
 
 namespace websaver {
@@ -14,17 +15,6 @@ using testing::TempDir;
 
 // Folders holding stand-in modules named mpegdll.so, built by the test tree.
 const std::string kModules = MPEG_TEST_MODULES;
-
-class NoTimers : public TimerFactory {
- public:
-  std::unique_ptr<RepeatingTimer> MakeTimer(std::uint32_t, std::function<void()>) override {
-    class Idle : public RepeatingTimer {
-      void Start() override {}
-      void Stop() override {}
-    };
-    return std::make_unique<Idle>();
-  }
-};
 
 TEST(MpegModuleFile, BindsAllEntryPointsOrNone) {
   TempDir dir;
@@ -62,7 +52,7 @@ TEST(MpegModuleFile, PlayerLoadsTheModuleFromItsFolder) {
   };
   for (const Case& c : cases) {
     MpegModuleFile loader;
-    NoTimers timers;
+    testing::IdleTimers timers;
     TMPEGPlayer player(loader, timers);
     player.SetPathToDLL(c.folder);
     std::string error;

@@ -77,18 +77,7 @@ PASSWORD_ON = "[Control Panel\\desktop]\nScreenSaveUsePassword=dword:00000001\n"
 
 
 def setUpModule():
-    display = e2e.PrivateDisplay(window_manager=False)
-    unittest.addModuleCleanup(display.close)
-    previous = os.environ.get("DISPLAY")
-    os.environ["DISPLAY"] = display.name
-
-    def restore():
-        if previous is None:
-            os.environ.pop("DISPLAY", None)
-        else:
-            os.environ["DISPLAY"] = previous
-
-    unittest.addModuleCleanup(restore)
+    e2e.use_private_display(unittest.addModuleCleanup)
 
 
 def send(command):

@@ -198,6 +198,24 @@ def wait_for_exit(process, timeout=10):
         raise AssertionError("the program did not end") from None
 
 
+def use_private_display(add_cleanup, window_manager=False):
+    """Points $DISPLAY at a display of its own until `add_cleanup`'s
+    cleanups run: for test modules that press keys, grab input or read the
+    whole screen, so tests running side by side never meet."""
+    display = PrivateDisplay(window_manager=window_manager)
+    add_cleanup(display.close)
+    previous = os.environ.get("DISPLAY")
+    os.environ["DISPLAY"] = display.name
+
+    def restore():
+        if previous is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = previous
+
+    add_cleanup(restore)
+
+
 class PrivateDisplay:
     """A virtual display of a test's own, with the openbox window manager
     unless `window_manager` is false, for tests that change what the whole
