@@ -54,7 +54,7 @@ class WebKitBrowser : public WebBrowser {
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, char* uri, GError* error,
                                WebKitBrowser* self);
   static void OnMouseTargetChanged(WebKitWebView* view, WebKitHitTestResult* hit, guint modifiers, WebKitBrowser* self);
-  static void OnTitleChanged(WebKitWebView* view, GParamSpec* spec, WebKitBrowser* self);
+  static void OnTitleChanged(WebKitWebView* view, GParamSpec* property, WebKitBrowser* self);
   static void OnProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, WebKitBrowser* self);
   // A page that keeps its process busy (a script that never returns, or
   // one that raises dialog after dialog) keeps every later page from even
