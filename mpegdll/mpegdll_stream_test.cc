@@ -27,6 +27,16 @@ class MpegdllStreamTest : public ModuleTest {
     return ReadBytes(Wav());
   }
 
+  // Opens `stream` and plays it into Wav() with `flag`; returns once a read
+  // in the middle of the stream is held.
+  void PlayUntilHeld(TestStream& stream, std::uint8_t* flag) {
+    stream.OpenInModule();
+    stream.HoldAt(middle_);
+    UseWav();
+    ASSERT_EQ(Play(0, 0, flag), 0);
+    ASSERT_TRUE(stream.WaitUntilHeld());
+  }
+
   const std::string tone_ = ReadBytes(Tone("stereo44.mp3"));
   const std::int64_t middle_ = static_cast<std::int64_t>(tone_.size() / 2);
 };
@@ -199,11 +209,7 @@ TEST_F(MpegdllStreamTest, AReadFailingHalfWayEndsPlayback) {
 TEST_F(MpegdllStreamTest, PauseHoldsPlaybackUntilResumed) {
   std::string expected = PlayedFromFile("stereo44.mp3");
   TestStream stream(tone_);
-  stream.OpenInModule();
-  stream.HoldAt(middle_);
-  UseWav();
-  ASSERT_EQ(Play(0, 0, &flag_), 0);
-  ASSERT_TRUE(stream.WaitUntilHeld());
+  ASSERT_NO_FATAL_FAILURE(PlayUntilHeld(stream, &flag_));
   EXPECT_EQ(GetPlayerMode(), MPEGDLL_MODE_PLAYING);
   EXPECT_GT(GetCurrentPos(), 0);
   EXPECT_LT(GetCurrentPos(), 2000);
@@ -231,11 +237,7 @@ TEST_F(MpegdllStreamTest, PauseHoldsPlaybackUntilResumed) {
 TEST_F(MpegdllStreamTest, StopWaitsForTheReadAndLeavesTheFlag) {
   std::string expected = PlayedFromFile("stereo44.mp3");
   TestStream stream(tone_);
-  stream.OpenInModule();
-  stream.HoldAt(middle_);
-  UseWav();
-  ASSERT_EQ(Play(0, 0, &flag_), 0);
-  ASSERT_TRUE(stream.WaitUntilHeld());
+  ASSERT_NO_FATAL_FAILURE(PlayUntilHeld(stream, &flag_));
   stream.ReleaseLater(50ms);
   EXPECT_EQ(Stop(), MPEGDLL_OK);
   EXPECT_EQ(GetPlayerMode(), MPEGDLL_MODE_OPENED);
@@ -257,11 +259,7 @@ TEST_F(MpegdllStreamTest, StopWaitsForTheReadAndLeavesTheFlag) {
 TEST_F(MpegdllStreamTest, CloseWhilePlayingNeverWritesTheFlag) {
   auto flag = std::make_unique<std::uint8_t>(0);
   TestStream stream(tone_);
-  stream.OpenInModule();
-  stream.HoldAt(middle_);
-  UseWav();
-  ASSERT_EQ(Play(0, 0, flag.get()), 0);
-  ASSERT_TRUE(stream.WaitUntilHeld());
+  ASSERT_NO_FATAL_FAILURE(PlayUntilHeld(stream, flag.get()));
   stream.ReleaseLater(50ms);
   EXPECT_EQ(Close(), MPEGDLL_OK);
   EXPECT_EQ(GetPlayerMode(), MPEGDLL_MODE_CLOSED);
@@ -274,11 +272,7 @@ TEST_F(MpegdllStreamTest, CloseWhilePlayingNeverWritesTheFlag) {
 
 TEST_F(MpegdllStreamTest, OpeningAnotherStreamWhilePlayingNeverWritesTheFlag) {
   TestStream stream(tone_);
-  stream.OpenInModule();
-  stream.HoldAt(middle_);
-  UseWav();
-  ASSERT_EQ(Play(0, 0, &flag_), 0);
-  ASSERT_TRUE(stream.WaitUntilHeld());
+  ASSERT_NO_FATAL_FAILURE(PlayUntilHeld(stream, &flag_));
   stream.ReleaseLater(50ms);
   OpenFile(Tone("mono22.mp3"));
   EXPECT_EQ(LastError(), MPEGDLL_OK);
@@ -291,12 +285,8 @@ TEST_F(MpegdllStreamTest, OpeningAnotherStreamWhilePlayingNeverWritesTheFlag) {
 TEST_F(MpegdllStreamTest, PlayWhilePlayingStartsAnewWithTheNewFlag) {
   std::string expected = PlayedFromFile("stereo44.mp3");
   TestStream stream(tone_);
-  stream.OpenInModule();
-  stream.HoldAt(middle_);
-  UseWav();
   std::uint8_t first_flag = 0;
-  ASSERT_EQ(Play(0, 0, &first_flag), 0);
-  ASSERT_TRUE(stream.WaitUntilHeld());
+  ASSERT_NO_FATAL_FAILURE(PlayUntilHeld(stream, &first_flag));
   stream.ReleaseLater(50ms);
   ASSERT_EQ(Play(0, 0, &flag_), 0);
   EXPECT_TRUE(WaitForFlag(flag_));
@@ -308,11 +298,7 @@ TEST_F(MpegdllStreamTest, RestartWhilePlayingPlaysFromTheStart) {
   std::string expected = PlayedFromFile("stereo44.mp3");
   TestStream stream(tone_);
   stream.nonseekable = true;
-  stream.OpenInModule();
-  stream.HoldAt(middle_);
-  UseWav();
-  ASSERT_EQ(Play(0, 0, &flag_), 0);
-  ASSERT_TRUE(stream.WaitUntilHeld());
+  ASSERT_NO_FATAL_FAILURE(PlayUntilHeld(stream, &flag_));
   stream.ReleaseLater(50ms);
   EXPECT_EQ(Restart(), MPEGDLL_OK);
   EXPECT_TRUE(WaitForFlag(flag_));
@@ -322,11 +308,7 @@ TEST_F(MpegdllStreamTest, RestartWhilePlayingPlaysFromTheStart) {
 
 TEST_F(MpegdllStreamTest, SeekWhilePlayingGoesOnFromThere) {
   TestStream stream(tone_);
-  stream.OpenInModule();
-  stream.HoldAt(middle_);
-  UseWav();
-  ASSERT_EQ(Play(0, 0, &flag_), 0);
-  ASSERT_TRUE(stream.WaitUntilHeld());
+  ASSERT_NO_FATAL_FAILURE(PlayUntilHeld(stream, &flag_));
   std::int32_t played = GetCurrentPos();
   EXPECT_EQ(Seek(500), MPEGDLL_OK);
   EXPECT_EQ(GetCurrentPos(), 500);
@@ -358,11 +340,7 @@ TEST_F(MpegdllStreamTest, ASeekRightAfterPlayIsNotLost) {
 
 TEST_F(MpegdllStreamTest, SeekWhilePausedWaitsForTheResume) {
   TestStream stream(tone_);
-  stream.OpenInModule();
-  stream.HoldAt(middle_);
-  UseWav();
-  ASSERT_EQ(Play(0, 0, &flag_), 0);
-  ASSERT_TRUE(stream.WaitUntilHeld());
+  ASSERT_NO_FATAL_FAILURE(PlayUntilHeld(stream, &flag_));
   EXPECT_EQ(Pause(0), MPEGDLL_OK);
   stream.Release();
   std::this_thread::sleep_for(200ms);
