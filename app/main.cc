@@ -74,8 +74,7 @@ int Run(int argc, char** argv) {
       ToplevelWindow window(MakeFullscreenWindow("WebFullscreenForm"));
       MusicModule music;
       TWebFullscreenForm form(window.get(), settings.setting, registry, random, music);
-      gtk_widget_show_all(GTK_WIDGET(window.get()));
-      gtk_main();
+      RunMainWindow(window.get());
       SetForegroundWindow(startup.SavedForegroundWindow);
       break;
     }
@@ -87,13 +86,8 @@ int Run(int argc, char** argv) {
         if (!area) return 0;
       }
       TOtherPreviewForm form(settings.setting, program_path);
-      g_signal_connect(form.Window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-      if (area) {
-        form.ShowInside(startup.ParentWindow, area->width, area->height);
-      } else {
-        gtk_widget_show_all(GTK_WIDGET(form.Window()));
-      }
-      gtk_main();
+      if (area) form.ShowInside(startup.ParentWindow, area->width, area->height);
+      RunMainWindow(form.Window());
       break;
     }
   }

@@ -1,7 +1,6 @@
 // Plays an MP3 file through the decoder module as the MPEG player does:
-// loads the module with dlopen, binds the entry points it calls by name,
-// then init, SetOutputDevice, Open, Play and a wait for the end flag, then
-// Close. bench/mp3_bench times it and reads its CPU time.
+// loads and binds the module with the program's own loader, then init, SetOutputDevice, Open, Play and a wait for the
+// end flag, then Close. bench/mp3_bench times it and reads its CPU time.
 //   mpegdll_decode MODULE.so FILE.mp3 --wav OUT.wav [--timeout S]
 //     decodes into a WAV file; the end flag is read every millisecond.
 //   mpegdll_decode MODULE.so FILE.mp3 --play [--seconds S]
@@ -14,51 +13,22 @@
 // position reached just before Close. Exits 0 when playback ended or the
 // --seconds were up, 3 when the --timeout ran out first (the line is printed
 // all the same), 1 on a failure of the module, 2 on a usage error.
-#include <dlfcn.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "mpegdll/mpegdll.h"
+#include "platform/mpeg_module_file.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The entry points this driver calls; the others stay unbound.
-struct EntryPoints {
-  decltype(&::init) init;
-  decltype(&::deinit) deinit;
-  decltype(&::Open) Open;
-  decltype(&::SetOutputDevice) SetOutputDevice;
-  decltype(&::Play) Play;
-  decltype(&::Close) Close;
-  decltype(&::GetPlayerMode) GetPlayerMode;
-  decltype(&::GetCurrentPos) GetCurrentPos;
-  decltype(&::GetLength) GetLength;
-  decltype(&::LastError) LastError;
-};
-
-template <typename Function>
-bool Bind(void* module, const char* name, Function& entry) {
-  entry = reinterpret_cast<Function>(dlsym(module, name));
-  if (!entry) std::fprintf(stderr, "mpegdll_decode: the module has no entry point %s\n", name);
-  return entry != nullptr;
-}
-
-bool BindAll(void* module, EntryPoints& e) {
-  return Bind(module, "init", e.init) && Bind(module, "deinit", e.deinit) && Bind(module, "Open", e.Open) &&
-         Bind(module, "SetOutputDevice", e.SetOutputDevice) && Bind(module, "Play", e.Play) &&
-         Bind(module, "Close", e.Close) && Bind(module, "GetPlayerMode", e.GetPlayerMode) &&
-         Bind(module, "GetCurrentPos", e.GetCurrentPos) && Bind(module, "GetLength", e.GetLength) &&
-         Bind(module, "LastError", e.LastError);
-}
 
 struct Options {
   const char* module_path = nullptr;
@@ -97,8 +67,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return positional == 2 && (options.wav_path != nullptr) != options.play;
 }
 
-int Fail(const EntryPoints& e, const char* call) {
-  std::fprintf(stderr, "mpegdll_decode: %s failed, last error %d\n", call, e.LastError());
+int Fail(websaver::MpegModule& module, const char* call) {
+  std::fprintf(stderr, "mpegdll_decode: %s failed, last error %d\n", call, module.LastError());
   return 1;
 }
 
@@ -115,15 +85,15 @@ int main(int argc, char** argv) {
   // A bare name would be looked for on the library path, not here.
   std::string module_path = options.module_path;
   if (module_path.find('/') == std::string::npos) module_path = "./" + module_path;
-  void* module = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  websaver::MpegModuleFile loader;
+  websaver::MpegModuleLoader::Failure failure = websaver::MpegModuleLoader::Failure::kNone;
+  std::unique_ptr<websaver::MpegModule> module = loader.Load(module_path, failure);
   if (!module) {
-    std::fprintf(stderr, "mpegdll_decode: %s\n", dlerror());
+    std::fprintf(stderr, "mpegdll_decode: cannot load %s\n", module_path.c_str());
     return 1;
   }
-  EntryPoints e{};
-  if (!BindAll(module, e)) return 1;
-
-  if ((e.init() & 0xFF) == 0) {
+  websaver::MpegModule& e = *module;
+  if (!e.Init()) {
     std::fprintf(stderr, "mpegdll_decode: init failed\n");
     return 1;
   }
@@ -135,7 +105,7 @@ int main(int argc, char** argv) {
   std::uint8_t end_flag = 0;
   std::atomic_ref<std::uint8_t> ended(end_flag);
   const auto start = Clock::now();
-  e.Open(options.input_path, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  e.Open(options.input_path, nullptr);
   if (e.LastError() != MPEGDLL_OK) return Fail(e, "Open");
   if (e.Play(0, 0, &end_flag) != 0 || e.LastError() != MPEGDLL_OK) return Fail(e, "Play");
   std::printf("playing\n");
@@ -172,7 +142,6 @@ int main(int argc, char** argv) {
   e.Close();
   const std::chrono::duration<double> seconds = Clock::now() - start;
   if (e.LastError() != MPEGDLL_OK) return Fail(e, "Close");
-  e.deinit();
 
   std::printf("seconds=%.6f ended=%d position_ms=%d length_ms=%d\n", seconds.count(),
               ended.load(std::memory_order_acquire) ? 1 : 0, position, length);

@@ -5,9 +5,7 @@
 
 #include <glib.h>
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "core/repeating_timer.h"
 
@@ -37,13 +35,6 @@ class GlibTimer : public RepeatingTimer {
   guint interval_ms_;
   std::function<void()> tick_;
   guint source_ = 0;
-};
-
-class GlibTimerFactory : public TimerFactory {
- public:
-  std::unique_ptr<RepeatingTimer> MakeTimer(std::uint32_t interval_ms, std::function<void()> tick) override {
-    return std::make_unique<GlibTimer>(interval_ms, std::move(tick));
-  }
 };
 
 }  // namespace websaver
