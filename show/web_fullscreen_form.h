@@ -4,7 +4,7 @@
 // the window it drives.
 //
 // The window is given to it: a borderless, black, kept-above window covering
-// the primary monitor (FullscreenWindow), or a host's window.
+// the primary monitor (MakeFullscreenWindow), or a host's window.
 #pragma once
 
 #include <gtk/gtk.h>
