@@ -35,8 +35,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int device, const std::string& fi
   }
   out123_handle* handle = out123_new();
   if (!handle) return nullptr;
-  std::unique_ptr<AudioOutput> output(new AudioOutput(handle, device == MPEGDLL_DEVICE_WAV_FILE));
-  if (output->to_file_) output->block_.reserve(kFileBlockBytes);
+  std::unique_ptr<AudioOutput> output(new AudioOutput(handle));
   out123_param_int(handle, OUT123_FLAGS, OUT123_QUIET | OUT123_KEEP_PLAYING);
   out123_param_string(handle, OUT123_NAME, "websaver");
   out123_param_float(handle, OUT123_DEVICEBUFFER, kDeviceBufferSeconds);
@@ -44,27 +43,24 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int device, const std::string& fi
       out123_start(handle, rate, channels, MPG123_ENC_SIGNED_16) != 0) {
     return nullptr;
   }
+  if (device == MPEGDLL_DEVICE_WAV_FILE) {
+    AudioOutput* file = output.get();
+    file->file_writer_ = std::make_unique<BackgroundWriter>(
+        kFileBlockBytes, [file](const unsigned char* data, std::size_t bytes) { return file->Write(data, bytes); });
+  }
   return output;
 }
 
 AudioOutput::~AudioOutput() {
-  Flush();
+  file_writer_.reset();
   out123_del(handle_);
 }
 
-bool AudioOutput::Play(unsigned char* data, std::size_t bytes) {
-  if (!to_file_) return Write(data, bytes);
-  if (block_.size() + bytes > kFileBlockBytes && !Flush()) return false;
-  if (bytes >= kFileBlockBytes) return Write(data, bytes);
-  block_.insert(block_.end(), data, data + bytes);
-  return true;
+bool AudioOutput::Play(const unsigned char* data, std::size_t bytes) {
+  return file_writer_ ? file_writer_->Add(data, bytes) : Write(data, bytes);
 }
 
-bool AudioOutput::Flush() {
-  const bool written = Write(block_.data(), block_.size());
-  block_.clear();
-  return written;
-}
+bool AudioOutput::Flush() { return !file_writer_ || file_writer_->Finish(); }
 
 bool AudioOutput::Write(const unsigned char* data, std::size_t bytes) {
   // Drivers take what fits in the device and leave the rest to the caller.

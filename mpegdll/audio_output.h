@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
+
+#include "mpegdll/background_writer.h"
 
 struct out123_struct;
 
@@ -24,11 +25,11 @@ class AudioOutput {
   AudioOutput& operator=(const AudioOutput&) = delete;
 
   // Hands `bytes` over, waiting while the device is busy. False when the
-  // device failed. A WAV file gathers what it is handed in a block of its
-  // own and writes whole blocks, so that a file takes few system calls;
-  // what it holds counts as played, and is written before any drain, drop,
-  // pause or close.
-  bool Play(unsigned char* data, std::size_t bytes);
+  // device failed. A WAV file gathers what it is handed in large blocks
+  // and writes them on a thread of its own, so that a file takes few system
+  // calls and is written while decoding goes on; what it holds counts as
+  // played, and is written before any drain, drop, pause or close.
+  bool Play(const unsigned char* data, std::size_t bytes);
   // Waits until what was handed over has been played.
   void Drain();
   // Discards what was handed over and not played yet.
@@ -39,14 +40,14 @@ class AudioOutput {
   void Continue();
 
  private:
-  AudioOutput(out123_struct* handle, bool to_file) : handle_(handle), to_file_(to_file) {}
+  explicit AudioOutput(out123_struct* handle) : handle_(handle) {}
   bool Write(const unsigned char* data, std::size_t bytes);
-  // Writes what a WAV file's block holds.
+  // Writes what a WAV file's writer holds, and waits until it is written.
   bool Flush();
 
   out123_struct* handle_;
-  bool to_file_;
-  std::vector<unsigned char> block_;
+  // Only for a WAV file.
+  std::unique_ptr<BackgroundWriter> file_writer_;
 };
 
 }  // namespace websaver::mpegdll

@@ -167,21 +167,19 @@ bool Decoder::DecodeFirstBlocks() {
   // among the false frames found in PCM: it has to prove itself longer.
   const int blocks_to_trust = first_frame.bitrate == 0 ? kFreeFormatBlocksToTrust : kBlocksToTrust;
   std::vector<unsigned char> first;
-  std::vector<unsigned char> block(BlockSize());
   for (int blocks = 0; blocks < blocks_to_trust && !ended_; ++blocks) {
-    const std::size_t bytes = Read(block.data(), block.size());
+    const unsigned char* block = nullptr;
+    const std::size_t bytes = Read(&block);
     mpg123_frameinfo frame{};
     if (broken_ || mpg123_info(handle_, &frame) != MPG123_OK || frame.layer != first_frame.layer ||
         frame.rate != first_frame.rate || (frame.mode == MPG123_M_MONO) != (first_frame.mode == MPG123_M_MONO)) {
       return false;
     }
-    first.insert(first.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(bytes));
+    first.insert(first.end(), block, block + bytes);
   }
   pending_ = std::move(first);
   return !pending_.empty();
 }
-
-std::size_t Decoder::BlockSize() const { return mpg123_outblock(handle_); }
 
 int Decoder::Layer() const {
   mpg123_frameinfo info{};
@@ -194,7 +192,7 @@ int Decoder::Bitrate() const {
 }
 
 std::int64_t Decoder::Tell() const {
-  const std::size_t pending = (pending_.size() - pending_read_) / BytesPerSample();
+  const std::size_t pending = pending_returned_ ? 0 : pending_.size() / BytesPerSample();
   const std::int64_t position = mpg123_tell(handle_) - static_cast<std::int64_t>(pending);
   return position > 0 ? position : 0;
 }
@@ -203,27 +201,27 @@ int Decoder::SeekTo(std::int64_t sample) {
   if (!seekable_) return MPEGDLL_ERROR_NOT_SEEKABLE;
   ended_ = broken_ = false;
   pending_.clear();
-  pending_read_ = 0;
+  pending_returned_ = false;
   if (mpg123_seek(handle_, sample, SEEK_SET) < 0) return ErrorFor(handle_);
   return MPEGDLL_OK;
 }
 
-std::size_t Decoder::Read(unsigned char* buffer, std::size_t size) {
-  if (pending_read_ < pending_.size()) {
-    std::size_t bytes = std::min(size, pending_.size() - pending_read_);
-    bytes -= bytes % BytesPerSample();
-    std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(pending_read_), bytes, buffer);
-    pending_read_ += bytes;
-    if (pending_read_ == pending_.size()) {
-      pending_.clear();
-      pending_read_ = 0;
+std::size_t Decoder::Read(const unsigned char** data) {
+  if (!pending_.empty()) {
+    if (!pending_returned_) {
+      pending_returned_ = true;
+      *data = pending_.data();
+      return pending_.size();
     }
-    return bytes;
+    pending_.clear();
+    pending_returned_ = false;
   }
   if (ended_ || broken_) return 0;
   for (int empty = 0; empty < kMostEmptyReads; ++empty) {
+    off_t frame = 0;
+    unsigned char* audio = nullptr;
     std::size_t bytes = 0;
-    int result = mpg123_read(handle_, buffer, size, &bytes);
+    int result = mpg123_decode_frame(handle_, &frame, &audio, &bytes);
     if (result == MPG123_NEW_FORMAT) {
       long rate = 0;
       int channels = 0, encoding = 0;
@@ -237,7 +235,8 @@ std::size_t Decoder::Read(unsigned char* buffer, std::size_t size) {
       broken_ = true;
     }
     bytes -= bytes % BytesPerSample();
-    if (bytes > 0 || ended_ || broken_) return bytes;
+    *data = audio;
+    if (bytes > 0 || ended_ || broken_) return audio ? bytes : 0;
   }
   broken_ = true;
   return 0;

@@ -38,8 +38,6 @@ class Decoder {
   long Rate() const { return rate_; }
   int Channels() const { return channels_; }
   std::size_t BytesPerSample() const { return static_cast<std::size_t>(channels_) * 2; }
-  // Bytes one Read may need at most.
-  std::size_t BlockSize() const;
 
   // Of the frame parsed last: MPEG layer, bit rate in kbit/s.
   int Layer() const;
@@ -54,10 +52,11 @@ class Decoder {
   // MPEGDLL_ERROR_ code of the failure.
   int SeekTo(std::int64_t sample);
 
-  // Decodes the next samples into `buffer` of `size` bytes (at least
-  // BlockSize()); returns the number of bytes, 0 at the stream's end. A
-  // stream that cannot be decoded further ends where it fails.
-  std::size_t Read(unsigned char* buffer, std::size_t size);
+  // Decodes the next samples and points `data` at them, in the decoder's
+  // own memory, which holds them until the next Read or SeekTo; returns
+  // the number of bytes, 0 at the stream's end. A stream that cannot be
+  // decoded further ends where it fails.
+  std::size_t Read(const unsigned char** data);
 
  private:
   Decoder(mpg123_handle_struct* handle, int fd);
@@ -71,9 +70,9 @@ class Decoder {
   mpg123_handle_struct* handle_;
   int fd_;  // the file's descriptor, -1 for a stream
   // What Start decoded to make sure the stream is MPEG audio, for the first
-  // Reads to return; pending_read_ bytes of it are returned already.
+  // Read to return; pending_returned_ once it has.
   std::vector<unsigned char> pending_;
-  std::size_t pending_read_ = 0;
+  bool pending_returned_ = false;
   long rate_ = 0;
   int channels_ = 0;
   bool seekable_ = false;

@@ -404,6 +404,16 @@ TEST_F(MpegdllTest, OutputDeviceErrors) {
   EXPECT_EQ(FlagValue(flag_), 0);
 }
 
+TEST_F(MpegdllTest, AFileThatCannotBeWrittenEndsPlayback) {
+  // Every write to /dev/full fails as on a full disk.
+  OpenFile(Tone("stereo44.mp3"));
+  ASSERT_EQ(SetOutputDevice(MPEGDLL_DEVICE_WAV_FILE, "/dev/full"), MPEGDLL_OK);
+  ASSERT_EQ(Play(0, 0, &flag_), MPEGDLL_OK);
+  EXPECT_TRUE(WaitForFlag(flag_));
+  EXPECT_EQ(GetPlayerMode(), MPEGDLL_MODE_ENDED);
+  EXPECT_EQ(Close(), MPEGDLL_OK);
+}
+
 // The default audio output.
 
 TEST_F(MpegdllTest, DefaultDeviceWithoutASoundServer) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <vector>
 
 #include "mpegdll/audio_output.h"
 #include "mpegdll/decoder.h"
@@ -116,7 +115,6 @@ bool Playback::PlayRange(AudioOutput& output) {
   std::int64_t skip_to = range_.start;
   if (decoder_.Seekable() && decoder_.SeekTo(range_.start) != MPEGDLL_OK) return true;
   std::int64_t next = decoder_.Tell();  // the sample the next Read starts with
-  std::vector<unsigned char> buffer(decoder_.BlockSize());
 
   for (;;) {
     Requests requests = TakeRequests();
@@ -135,7 +133,8 @@ bool Playback::PlayRange(AudioOutput& output) {
     }
     if (range_.end >= 0 && next >= range_.end) return true;
 
-    const std::size_t bytes = decoder_.Read(buffer.data(), buffer.size());
+    const unsigned char* samples = nullptr;
+    const std::size_t bytes = decoder_.Read(&samples);
     if (bytes == 0) return true;
     const std::int64_t chunk_start = next;
     next += static_cast<std::int64_t>(bytes / sample_bytes);
@@ -144,7 +143,7 @@ bool Playback::PlayRange(AudioOutput& output) {
     if (last <= first) continue;
     // A device that fails ends playback as the stream's end would, so the
     // caller hears of it through the end flag and goes on.
-    if (!output.Play(buffer.data() + (first - chunk_start) * sample_bytes, (last - first) * sample_bytes)) {
+    if (!output.Play(samples + (first - chunk_start) * sample_bytes, (last - first) * sample_bytes)) {
       return true;
     }
     Publish(last, requests.seek_count);
