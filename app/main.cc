@@ -14,6 +14,9 @@
 #include "dialogs/other_preview_form.h"
 #include "music/music_module.h"
 #include "platform/foreground_window.h"
+#include "platform/glib_timer.h"
+#include "platform/gstreamer_media_player.h"
+#include "platform/mpeg_module_file.h"
 #include "platform/preview_host.h"
 #include "platform/program_path.h"
 #include "platform/registry_file.h"
@@ -72,7 +75,11 @@ int Run(int argc, char** argv) {
     case kShowMode: {
       ChooseWebRenderer();
       ToplevelWindow window(MakeFullscreenWindow("WebFullscreenForm"));
-      MusicModule music;
+      MpegModuleFile mpeg_modules;
+      GlibTimers timers;
+      GStreamerMediaPlayers media_players;
+      MusicModule music({mpeg_modules, timers, media_players, random});
+      music.SetUseMediaPlayerForMp3(settings.setting.MediaPlayerMp3);
       TWebFullscreenForm form(window.get(), settings.setting, registry, random, music);
       RunMainWindow(window.get());
       SetForegroundWindow(startup.SavedForegroundWindow);

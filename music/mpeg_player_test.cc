@@ -9,86 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "testing/fake_mpeg_module.h"
+
 namespace websaver {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-using Log = std::vector<std::string>;
-
-// A module that records its calls; each call's last error can be set.
-class FakeModule : public MpegModule {
- public:
-  explicit FakeModule(Log& log) : log_(log) {}
-  ~FakeModule() override { log_.push_back("module released"); }
-
-  bool Init() override { return Call("Init"), init_result; }
-  void Open(const char* file_name, const MpegStreamCallbacks* stream) override {
-    Call(std::string("Open ") + (file_name ? file_name : "(stream)"));
-    callbacks = stream ? *stream : MpegStreamCallbacks{};
-  }
-  void Pause(std::int32_t resume) override { Call("Pause " + std::to_string(resume)); }
-  void Restart() override { Call("Restart"); }
-  void Stop() override { Call("Stop"); }
-  void SetPriority(std::int32_t level) override { Call("SetPriority " + std::to_string(level)); }
-  void SetOutputDevice(std::int32_t device, const char* name) override {
-    Call("SetOutputDevice " + std::to_string(device) + " '" + name + "'");
-  }
-  std::int32_t Play(std::int32_t start, std::int32_t end, std::uint8_t* flag) override {
-    Call("Play " + std::to_string(start) + " " + std::to_string(end));
-    end_flag = flag;
-    return play_result;
-  }
-  void Close() override { Call("Close"); }
-  std::int32_t GetPlayerMode() override { return Call("GetPlayerMode"), 3; }
-  std::int32_t GetCurrentPos() override { return Call("GetCurrentPos"), position; }
-  std::int32_t GetLength() override { return Call("GetLength"), length; }
-  std::int32_t LastError() override { return last_error; }
-
-  // The module's thread reaching the end.
-  void ReachEnd() { std::atomic_ref<std::uint8_t>(*end_flag).store(1); }
-
-  bool init_result = true;
-  std::int32_t play_result = 0;
-  std::int32_t position = 0;
-  std::int32_t length = 60000;
-  // The call named here sets this error; every other call clears it.
-  std::string failing_call;
-  std::int32_t failing_error = 0;
-  std::int32_t last_error = 0;
-  std::uint8_t* end_flag = nullptr;
-  MpegStreamCallbacks callbacks{};
-
- private:
-  void Call(const std::string& call) {
-    log_.push_back(call);
-    last_error = !failing_call.empty() && call.starts_with(failing_call) ? failing_error : 0;
-  }
-  Log& log_;
-};
-
-class FakeLoader : public MpegModuleLoader {
- public:
-  std::unique_ptr<MpegModule> Load(const std::string& path, Failure& failure) override {
-    paths.push_back(path);
-    failure = this->failure;
-    if (failure != Failure::kNone) return nullptr;
-    auto module = std::make_unique<FakeModule>(log);
-    configure(*module);
-    module_ = module.get();
-    return module;
-  }
-  FakeModule& module() { return *module_; }
-
-  Log log;
-  std::vector<std::string> paths;
-  Failure failure = Failure::kNone;
-  std::function<void(FakeModule&)> configure = [](FakeModule&) {};
-
- private:
-  FakeModule* module_ = nullptr;
-};
+using testing::FakeMpegLoader;
+using testing::FakeMpegModule;
+using Log = testing::CallLog;
 
 class FakeTimer : public RepeatingTimer {
  public:
@@ -137,9 +68,9 @@ class MpegPlayerTest : public ::testing::Test {
     log().clear();
   }
   Log& log() { return loader_.log; }
-  FakeModule& module() { return loader_.module(); }
+  FakeMpegModule& module() { return loader_.module(); }
 
-  FakeLoader loader_;
+  FakeMpegLoader loader_;
   FakeTimers timers_;
   TMPEGPlayer player_{loader_, timers_};
 };
@@ -166,7 +97,7 @@ TEST_F(MpegPlayerTest, EveryOperationNeedsTheModule) {
 TEST_F(MpegPlayerTest, LoadDLLFindsTheModuleInPathToDLL) {
   for (const auto& [folder, path] : std::map<std::string, std::string>{
            {"", "mpegdll.so"}, {"/opt/saver", "/opt/saver/mpegdll.so"}, {"/opt/saver/", "/opt/saver/mpegdll.so"}}) {
-    FakeLoader loader;
+    FakeMpegLoader loader;
     TMPEGPlayer player(loader, timers_);
     player.SetPathToDLL(folder);
     player.LoadDLL();
@@ -191,9 +122,9 @@ TEST_F(MpegPlayerTest, LoadDLLFailures) {
       {"init false, negative error", MpegModuleLoader::Failure::kNone, -4, "MPEG library not loaded (0)"},
   };
   for (const Case& c : cases) {
-    FakeLoader loader;
+    FakeMpegLoader loader;
     loader.failure = c.failure;
-    loader.configure = [&](FakeModule& module) {
+    loader.configure = [&](FakeMpegModule& module) {
       module.init_result = false;
       module.last_error = 0;
       module.failing_call = "Init";
@@ -213,8 +144,8 @@ TEST_F(MpegPlayerTest, ModuleErrorsBecomeTheirMessages) {
       {300, "Unknown decoder error (44)"},
   };
   for (const auto& [code, message] : errors) {
-    FakeLoader loader;
-    loader.configure = [&](FakeModule& module) {
+    FakeMpegLoader loader;
+    loader.configure = [&](FakeMpegModule& module) {
       module.failing_call = "Open";
       module.failing_error = code;
     };
@@ -268,8 +199,8 @@ TEST_F(MpegPlayerTest, AutoPlayPlaysOnOpen) {
 TEST_F(MpegPlayerTest, PlayFailureLeavesThePlayerNotPlaying) {
   for (auto [result, error, message] :
        {std::tuple{1, 0, "MPEG library not loaded (0)"}, std::tuple{0, 5, "Output device failure (5)"}}) {
-    FakeLoader loader;
-    loader.configure = [&](FakeModule& module) {
+    FakeMpegLoader loader;
+    loader.configure = [&](FakeMpegModule& module) {
       module.play_result = result;
       module.failing_call = "Play";
       module.failing_error = error;
@@ -379,7 +310,7 @@ TEST_F(MpegPlayerTest, TimerSettings) {
   player_.Play();
   EXPECT_FALSE(timers_.last->running);
 
-  FakeLoader loader;
+  FakeMpegLoader loader;
   TMPEGPlayer untimed(loader, timers_);
   untimed.SetTimerFreq(1000);
   untimed.LoadDLL();
@@ -495,7 +426,7 @@ TEST_F(MpegPlayerTest, StreamCallbacksReachTheEvents) {
 }
 
 TEST_F(MpegPlayerTest, DestroyingThePlayerClosesItsStream) {
-  FakeLoader loader;
+  FakeMpegLoader loader;
   auto player = std::make_unique<TMPEGPlayer>(loader, timers_);
   player->LoadDLL();
   player->SetStreamName("song.mp3");

@@ -1,17 +1,92 @@
-// The music module: the playlist and its players. The show starts and stops
-// the music through it; playing comes with the players, and until then the
-// show is silent.
+// The music module: plays the Music list in the background while the show
+// runs, in list order or at random, once or looping. ".MP3" files go to the
+// MPEG player and the decoder module, every other file (and every file when
+// UseMediaPlayerForMp3 is on) to the media player. The next track starts
+// when the player of the last one reports its end; a track that cannot be
+// started ends the music there. Everything runs on the main thread.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/random_generator.h"
+#include "core/repeating_timer.h"
 #include "music/background_music.h"
+#include "music/media_player.h"
+#include "music/mpeg_module.h"
+#include "music/mpeg_player.h"
 
 namespace websaver {
 
+// The playlist's state.
+struct TMyMusicSet {
+  // The playlist's own copy of the list; none before the first SetPlaylist.
+  std::optional<std::vector<std::string>> Files;
+  bool RandomMode = false;
+  bool LoopMode = false;
+  // The track being started; empty when there is none.
+  std::string CurrentFile;
+  // Index in Files of the current track; -1 before the first and after the
+  // end.
+  std::int32_t CurrentIndex = -1;
+  // In random mode, the picks made since the playlist was set or last ran
+  // out, minus one; -1 when none was made.
+  std::int32_t PlayedCount = -1;
+};
+
 class MusicModule : public BackgroundMusic {
  public:
-  void StartBackgroundMusic(const TSaverSetting&) override {}
-  void ClearPlaylist() override {}
-  void StopMusic() override {}
+  // What the module plays with; all of it must outlive the module.
+  struct Services {
+    MpegModuleLoader& mpeg_modules;
+    TimerFactory& timers;
+    MediaPlayerFactory& media_players;
+    RandomGenerator& random;
+  };
+
+  explicit MusicModule(Services services);
+  // Destroys the MPEG player, then the media player.
+  ~MusicModule() override;
+  MusicModule(const MusicModule&) = delete;
+  MusicModule& operator=(const MusicModule&) = delete;
+
+  // Set from the MediaPlayerMp3 setting whenever the settings are read.
+  void SetUseMediaPlayerForMp3(bool value) { UseMediaPlayerForMp3 = value; }
+
+  void StartBackgroundMusic(const TSaverSetting& setting) override;
+  void ClearPlaylist() override;
+  void StopMusic() override;
+
+  void SetPlaylist(const std::vector<std::string>& list, bool random, bool loop);
+  // Chooses the next track into CurrentIndex and CurrentFile.
+  void NextTrack();
+  // Plays `file_name` and nothing after it, or the next track when it is
+  // empty.
+  void PlayTrack(const std::string& file_name);
+
+  const TMyMusicSet& MusicSet() const { return MyMusicSet; }
+  // The players, once made; for tests.
+  TMPEGPlayer* MpegPlayer() const { return MpegPlayer_.get(); }
+  TMediaPlayer* MciPlayer() const { return MciPlayer_.get(); }
+
+ private:
+  void PlayMpegFile(const std::string& file_name);
+  void StopMpeg();
+  void PlayMciFile(const std::string& file_name);
+  void StopMci();
+  void CreateMpegPlayer();
+  void CreateMciPlayer();
+  // Both players' end events.
+  void TrackEnded();
+
+  Services services_;
+  TMyMusicSet MyMusicSet;
+  bool UseMediaPlayerForMp3 = false;
+  std::unique_ptr<TMPEGPlayer> MpegPlayer_;
+  std::unique_ptr<TMediaPlayer> MciPlayer_;
 };
 
 }  // namespace websaver

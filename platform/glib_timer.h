@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include <functional>
+#include <memory>
 
 #include "core/repeating_timer.h"
 
@@ -35,6 +36,13 @@ class GlibTimer : public RepeatingTimer {
   guint interval_ms_;
   std::function<void()> tick_;
   guint source_ = 0;
+};
+
+class GlibTimers : public TimerFactory {
+ public:
+  std::unique_ptr<RepeatingTimer> MakeTimer(std::uint32_t interval_ms, std::function<void()> tick) override {
+    return std::make_unique<GlibTimer>(interval_ms, std::move(tick));
+  }
 };
 
 }  // namespace websaver

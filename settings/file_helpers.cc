@@ -8,6 +8,11 @@
 namespace websaver {
 namespace {
 
+std::string_view FileNamePart(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool StatPath(const std::string& path, struct stat& status) {
@@ -73,12 +78,16 @@ std::int32_t TextPos(std::string_view what, std::string_view text) {
   return 0;
 }
 
-std::string NameWithoutExt(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+std::string_view FileExtension(std::string_view path) {
+  std::string_view name = FileNamePart(path);
   std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return std::string(name);
-  std::string_view extension = name.substr(dot);
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+std::string NameWithoutExt(std::string_view path) {
+  std::string_view name = FileNamePart(path);
+  std::string_view extension = FileExtension(name);
+  if (extension.empty()) return std::string(name);
   return std::string(name.substr(0, name.find(extension)));
 }
 

@@ -28,6 +28,10 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view p
 // Z compared without regard to case; 0 when absent or either text is empty.
 std::int32_t TextPos(std::string_view what, std::string_view text);
 
+// The extension of `path`: its file-name part from the last '.' on, dot
+// included; empty when that part has no '.'.
+std::string_view FileExtension(std::string_view path);
+
 // The file-name part of `path` without its extension: the name cut before
 // the first occurrence of the path's extension text (from the last '.' of the
 // file-name part on), so "my.scr.scr" gives "my".

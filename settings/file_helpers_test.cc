@@ -117,6 +117,23 @@ TEST(NameWithoutExt, CutsFolderAndExtension) {
   for (const Case& c : cases) EXPECT_EQ(NameWithoutExt(c.path), c.name) << c.path;
 }
 
+TEST(FileExtension, IsTheNameFromItsLastDot) {
+  struct Case {
+    const char* path;
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"/music/song.mp3", ".mp3"},
+      {"/music/song.mp3.bak", ".bak"},
+      {"/music.d/song", ""},
+      {"/music/.hidden", ".hidden"},
+      {"/music/name.", "."},
+      {"song.Mp3", ".Mp3"},
+      {"/music/", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileExtension(c.path), c.extension) << c.path;
+}
+
 TEST(ProgramFolder, KeepsTheFolderWithItsSlash) {
   EXPECT_EQ(ProgramFolder("/savers/Web Show.scr"), "/savers/");
   EXPECT_EQ(ProgramFolder("/websaver"), "/");

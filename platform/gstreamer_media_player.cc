@@ -1,0 +1,176 @@
+#include "platform/gstreamer_media_player.h"
+
+#include <string>
+
+namespace websaver {
+namespace {
+
+// How long Open waits for a file to be ready to play. Local files take
+// milliseconds; this only bounds a file system that hangs.
+constexpr GstClockTime kOpenTimeout = 10 * GST_SECOND;
+
+// playbin's GstPlayFlags, which its headers do not export: audio only (a
+// file's pictures and subtitles are not wanted), with its own volume.
+constexpr guint kPlayAudio = 0x2;
+constexpr guint kPlaySoftVolume = 0x10;
+
+// What the sound output holds, and how much it is handed at a time, in
+// microseconds. Sinks default to 10 ms at a time, which wakes the process a
+// hundred times a second; background music needs no such short reaction.
+constexpr gint64 kOutputBufferMicroseconds = 400000;
+constexpr gint64 kOutputPeriodMicroseconds = 100000;
+
+bool HasProperty(GstElement* element, const char* name) {
+  return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
+}
+
+// Gives each audio sink that playbin makes (pulsesink, alsasink, ...) long
+// periods.
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
+  if (!GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK) || !HasProperty(element, "latency-time") ||
+      !HasProperty(element, "buffer-time")) {
+    return;
+  }
+  g_object_set(element, "buffer-time", kOutputBufferMicroseconds, "latency-time", kOutputPeriodMicroseconds, nullptr);
+}
+
+}  // namespace
+
+GStreamerMediaPlayer::~GStreamerMediaPlayer() {
+  Close();
+  if (delivery_source_ != 0) g_source_remove(delivery_source_);
+}
+
+void GStreamerMediaPlayer::Open() {
+  Close();
+  GError* error = nullptr;
+  gchar* uri = gst_filename_to_uri(FileName().c_str(), &error);
+  if (!uri) {
+    const std::string message = error ? error->message : "not a file name";
+    g_clear_error(&error);
+    throw EMCIDeviceError(message);
+  }
+  pipeline_ = gst_element_factory_make("playbin", nullptr);
+  if (!pipeline_) {
+    g_free(uri);
+    throw EMCIDeviceError("GStreamer's playbin is not installed");
+  }
+  gst_object_ref_sink(pipeline_);
+  g_object_set(pipeline_, "uri", uri, "flags", kPlayAudio | kPlaySoftVolume, nullptr);
+  g_free(uri);
+  g_signal_connect(pipeline_, "deep-element-added", G_CALLBACK(OnElementAdded), nullptr);
+
+  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) FailOpen("cannot be opened");
+  GstState state = GST_STATE_NULL;
+  if (gst_element_get_state(pipeline_, &state, nullptr, kOpenTimeout) != GST_STATE_CHANGE_SUCCESS ||
+      state != GST_STATE_PAUSED) {
+    FailOpen("cannot be played");
+  }
+  gint audio_streams = 0;
+  g_object_get(pipeline_, "n-audio", &audio_streams, nullptr);
+  if (audio_streams < 1) FailOpen("holds no sound");
+
+  GstBus* bus = gst_element_get_bus(pipeline_);
+  gst_bus_add_watch(bus, &GStreamerMediaPlayer::OnBusMessage, this);
+  gst_object_unref(bus);
+  at_end_ = false;
+}
+
+void GStreamerMediaPlayer::FailOpen(const char* fallback) {
+  std::string message = fallback;
+  GstBus* bus = gst_element_get_bus(pipeline_);
+  if (GstMessage* failure = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+    GError* error = nullptr;
+    gst_message_parse_error(failure, &error, nullptr);
+    if (error) message = error->message;
+    g_clear_error(&error);
+    gst_message_unref(failure);
+  }
+  gst_object_unref(bus);
+  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  gst_clear_object(&pipeline_);
+  throw EMCIDeviceError(FileName() + ": " + message);
+}
+
+void GStreamerMediaPlayer::Play() {
+  if (!pipeline_) throw EMCIDeviceError("no file is open");
+  EndPlay(TMPNotifyValues::nvSuperseded);
+  if (at_end_) {
+    // Played to its end before: from the start again.
+    gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+    at_end_ = false;
+  }
+  if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    throw EMCIDeviceError(FileName() + ": cannot be played");
+  }
+  playing_ = true;
+  play_notify_pending_ = true;
+}
+
+TMPModes GStreamerMediaPlayer::Mode() {
+  if (!pipeline_) return TMPModes::mpNotReady;
+  return playing_ ? TMPModes::mpPlaying : TMPModes::mpStopped;
+}
+
+void GStreamerMediaPlayer::Stop() {
+  if (!pipeline_) return;
+  EndPlay(TMPNotifyValues::nvAborted);
+  gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+  gst_element_get_state(pipeline_, nullptr, nullptr, kOpenTimeout);
+}
+
+void GStreamerMediaPlayer::Close() {
+  if (!pipeline_) return;
+  EndPlay(TMPNotifyValues::nvAborted);
+  GstBus* bus = gst_element_get_bus(pipeline_);
+  gst_bus_remove_watch(bus);
+  gst_object_unref(bus);
+  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  gst_clear_object(&pipeline_);
+}
+
+void GStreamerMediaPlayer::EndPlay(TMPNotifyValues value) {
+  playing_ = false;
+  if (!play_notify_pending_) return;
+  play_notify_pending_ = false;
+  notifications_.push_back(value);
+  if (delivery_source_ == 0) delivery_source_ = g_idle_add(&GStreamerMediaPlayer::OnDeliverNotifications, this);
+}
+
+gboolean GStreamerMediaPlayer::OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
+  auto* self = static_cast<GStreamerMediaPlayer*>(data);
+  switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+      self->at_end_ = true;
+      self->EndPlay(TMPNotifyValues::nvSuccessful);
+      break;
+    case GST_MESSAGE_ERROR:
+      // A file that breaks off while playing ends as a failed play; the
+      // pipeline stays open until it is closed.
+      self->EndPlay(TMPNotifyValues::nvFailure);
+      break;
+    default:
+      break;
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean GStreamerMediaPlayer::OnDeliverNotifications(gpointer data) {
+  auto* self = static_cast<GStreamerMediaPlayer*>(data);
+  self->delivery_source_ = 0;
+  // One at a time: a handler may play again, which may queue another.
+  while (!self->notifications_.empty()) {
+    const TMPNotifyValues value = self->notifications_.front();
+    self->notifications_.pop_front();
+    if (self->OnNotify) self->OnNotify(*self, value);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+std::unique_ptr<TMediaPlayer> GStreamerMediaPlayers::CreateMediaPlayer() {
+  // Without GStreamer every Open fails, which ends the music quietly.
+  gst_init_check(nullptr, nullptr, nullptr);
+  return std::make_unique<GStreamerMediaPlayer>();
+}
+
+}  // namespace websaver
