@@ -29,6 +29,18 @@ TEST(RandomGenerator, StaysInRangeAndReachesEveryValue) {
   for (int count : counts) EXPECT_NEAR(count, 10000, 600);
 }
 
+TEST(RandomGenerator, LargeRangesAreNotBiasedTowardsTheirStart) {
+  // A range of 1.5 * 2^30: a plain remainder of 32 random bits would land in
+  // the first 2^30 values three times in four; a uniform draw two in three.
+  constexpr std::int32_t kRange = 3 << 29;
+  RandomGenerator random;
+  random.Seed(7);
+  int low = 0;
+  constexpr int kDraws = 30000;
+  for (int i = 0; i < kDraws; ++i) low += random.UniformInt(kRange) < (1 << 30);
+  EXPECT_NEAR(static_cast<double>(low) / kDraws, 2.0 / 3.0, 0.02);
+}
+
 TEST(RandomGenerator, EmptyRangeGivesZero) {
   RandomGenerator random;
   EXPECT_EQ(random.UniformInt(0), 0);
