@@ -3,12 +3,14 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/unix_options.h"
 #include "core/random_generator.h"
 #include "dialogs/distribute_config_form.h"
 #include "dialogs/other_preview_form.h"
@@ -16,14 +18,17 @@
 #include "platform/foreground_window.h"
 #include "platform/glib_timer.h"
 #include "platform/gstreamer_media_player.h"
+#include "platform/host_window.h"
 #include "platform/mpeg_module_file.h"
-#include "platform/preview_host.h"
 #include "platform/program_path.h"
 #include "platform/registry_file.h"
 #include "platform/single_instance_lock.h"
 #include "platform/toplevel_window.h"
+#include "platform/user_runtime_folder.h"
 #include "platform/web_renderer.h"
+#include "settings/file_helpers.h"
 #include "settings/settings_file.h"
+#include "show/missing_settings_page.h"
 #include "show/web_fullscreen_form.h"
 
 namespace websaver {
@@ -41,13 +46,86 @@ void RunMainWindow(GtkWindow* window) {
   gtk_main();
 }
 
-int Run(int argc, char** argv) {
-  SingleInstanceLock instance("tamsoriascreensaverweb");
-  if (!instance.Acquired()) return 0;
+// The show, on every monitor, or inside `host_window` when a screensaver
+// host gives it one; 1 when that window is not there.
+int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator& random, WindowHandle host_window,
+            WindowHandle saved_foreground_window) {
+  const bool hosted = host_window != 0;
+  // Hosts run one show per monitor; one of them plays the music.
+  SingleInstanceLock music_player("tamsoriascreensaverweb-music");
+  if (hosted && !music_player.Acquired()) settings.setting.PlayMusic = false;
+  if (!FileExists(settings.location.SettingsFile)) {
+    settings.setting.Web = {MissingSettingsPage(settings.location.SettingsFile,
+                                                settings.location.ProgramFolder + settings.location.SaverName)};
+  }
 
+  ShowPlacement placement;
+  std::optional<HostArea> host_area;
+  if (hosted) {
+    host_area = FindHostArea(host_window);
+    if (!host_area) {
+      g_printerr("websaver: there is no window 0x%lx to show in\n", static_cast<unsigned long>(host_window));
+      return 1;
+    }
+    placement = {true, {0, 0, host_area->width, host_area->height}};
+  }
+  ChooseWebRenderer();
+  ToplevelWindow window(hosted ? MakeHostedWindow("WebFullscreenForm")
+                               : MakeFullscreenWindow("WebFullscreenForm", placement.page_area));
+  MpegModuleFile mpeg_modules;
+  GlibTimers timers;
+  GStreamerMediaPlayers media_players;
+  MusicModule music({mpeg_modules, timers, media_players, random});
+  music.SetUseMediaPlayerForMp3(settings.setting.MediaPlayerMp3);
+  TWebFullscreenForm form(window.get(), placement, settings.setting, registry, random, music);
+  std::optional<HostSizeWatch> host_size;
+  if (hosted) {
+    ShowInsideHost(window.get(), host_window, 0, 0, host_area->width, host_area->height);
+    host_size.emplace(host_window, [&](int width, int height) {
+      ResizeInsideHost(window.get(), width, height);
+      form.SetPageArea({0, 0, width, height});
+    });
+  }
+  RunMainWindow(window.get());
+  if (!hosted) SetForegroundWindow(saved_foreground_window);
+  return 0;
+}
+
+int Run(int argc, char** argv) {
   std::vector<std::string> arguments;
   if (argc > 1) arguments.assign(argv + 1, argv + argc);
-  const StartupValues startup = ParseCommandLine(arguments, GetForegroundWindow);
+  const char* xscreensaver_window = g_getenv("XSCREENSAVER_WINDOW");
+  const UnixOptions options = ParseUnixOptions(
+      arguments, xscreensaver_window ? std::optional<std::string_view>(xscreensaver_window) : std::nullopt);
+  const std::string program = argc > 0 ? argv[0] : "websaver";
+  switch (options.action) {
+    case UnixAction::kHelp:
+      std::fputs(UsageText(program).c_str(), stdout);
+      return 0;
+    case UnixAction::kVersion:
+      std::printf("websaver %s\n", WEBSAVER_VERSION);
+      return 0;
+    case UnixAction::kUsageError:
+      std::fprintf(stderr, "%s: %s\n%s", program.c_str(), options.error.c_str(), ShortUsageText(program).c_str());
+      return 2;
+    case UnixAction::kRun:
+      break;
+  }
+  SetMissingRuntimeFolder();
+
+  // Hosts start one show per monitor, each in a window of its own: those
+  // must not stop each other.
+  const WindowHandle host_window = options.host_window;
+  SingleInstanceLock instance(host_window != 0 ? "tamsoriascreensaverweb-" + std::to_string(host_window)
+                                               : "tamsoriascreensaverweb");
+  if (!instance.Acquired()) return 0;
+
+  StartupValues startup;
+  if (host_window != 0) {
+    startup.RunMode = kShowMode;
+  } else {
+    startup = ParseCommandLine(arguments, GetForegroundWindow);
+  }
 
   RegistryFile registry(RegistryFile::DefaultPath());
   RandomGenerator random;
@@ -72,24 +150,13 @@ int Run(int argc, char** argv) {
       RunMainWindow(form.Window());
       break;
     }
-    case kShowMode: {
-      ChooseWebRenderer();
-      ToplevelWindow window(MakeFullscreenWindow("WebFullscreenForm"));
-      MpegModuleFile mpeg_modules;
-      GlibTimers timers;
-      GStreamerMediaPlayers media_players;
-      MusicModule music({mpeg_modules, timers, media_players, random});
-      music.SetUseMediaPlayerForMp3(settings.setting.MediaPlayerMp3);
-      TWebFullscreenForm form(window.get(), settings.setting, registry, random, music);
-      RunMainWindow(window.get());
-      SetForegroundWindow(startup.SavedForegroundWindow);
-      break;
-    }
+    case kShowMode:
+      return RunShow(settings, registry, random, host_window, startup.SavedForegroundWindow);
     case kPreviewMode: {
-      std::optional<PreviewArea> area;
+      std::optional<HostArea> area;
       if (startup.ParentWindow != 0) {
         // A host window that is gone, or never was, leaves nothing to show.
-        area = FindPreviewArea(startup.ParentWindow);
+        area = FindHostArea(startup.ParentWindow);
         if (!area) return 0;
       }
       TOtherPreviewForm form(settings.setting, program_path);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/display_text.h"
+#include "core/percent_encoding.h"
 #include "core/web_links.h"
 #include "settings/file_helpers.h"
 #include "settings/settings_file.h"
@@ -137,15 +138,12 @@ std::int32_t WebIntervalOfText(std::string_view text) {
 
 std::optional<std::string> LinkToOpen(std::string_view hint) {
   if (!IsOpenableLink(hint)) return std::nullopt;
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string target;
   for (char ch : hint) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7F) return std::nullopt;
     if (c == ' ' || c >= 0x80) {
-      target += '%';
-      target += kHex[c >> 4];
-      target += kHex[c & 0x0F];
+      AppendPercentEncoded(target, c);
     } else {
       target += ch;
     }

@@ -3,8 +3,8 @@
 #include "core/display_text.h"
 #include "core/web_links.h"
 #include "dialogs/preview_name.h"
+#include "platform/host_window.h"
 #include "platform/open_link.h"
-#include "platform/preview_host.h"
 #include "platform/widget_style.h"
 
 namespace websaver {

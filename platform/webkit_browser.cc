@@ -133,11 +133,15 @@ WebKitUserContentFilter* CompileOfflineFilter() {
 
 }  // namespace
 
-WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events)
+WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events, bool in_host)
     : events_(events), content_(webkit_user_content_manager_new()), settings_(webkit_settings_new()) {
   webkit_settings_set_enable_page_cache(settings_, FALSE);
+  if (in_host) webkit_settings_set_enable_fullscreen(settings_, FALSE);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager",
                                        content_, "settings", settings_, nullptr));
+  // Kept alive by us too: a host may destroy the window, and the view in it,
+  // before the browser goes.
+  g_object_ref_sink(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTargetChanged), this);
@@ -168,6 +172,7 @@ WebKitBrowser::~WebKitBrowser() {
   // Destroying a window removes it from the list.
   while (popups_) gtk_widget_destroy(GTK_WIDGET(popups_->data));
   gtk_widget_destroy(GTK_WIDGET(view_));
+  g_object_unref(view_);
   if (offline_filter_) webkit_user_content_filter_unref(offline_filter_);
   g_object_unref(settings_);
   g_object_unref(content_);

@@ -30,8 +30,10 @@ namespace websaver {
 
 class WebKitBrowser : public WebBrowser {
  public:
-  // Makes the web view and packs it to fill `box`.
-  WebKitBrowser(GtkBox* box, BrowserEvents& events);
+  // Makes the web view and packs it to fill `box`. In a screensaver host's
+  // window (`in_host`) no page may go full-screen: WebKit then asks the
+  // session to hold off idleness, which makes some hosts show the desktop.
+  WebKitBrowser(GtkBox* box, BrowserEvents& events, bool in_host);
   // Destroys the view and any window a page opened.
   ~WebKitBrowser() override;
   WebKitBrowser(const WebKitBrowser&) = delete;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/percent_encoding.h"
 #include "settings/file_helpers.h"
 
 namespace websaver {
@@ -23,20 +24,7 @@ bool HasScheme(std::string_view entry) {
 
 // A path as a file:// URI: every byte but unreserved characters and '/'
 // percent-encoded.
-std::string FileUri(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  for (unsigned char c : path) {
-    if (IsAsciiLetter(c) || IsAsciiDigit(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 0xF];
-    }
-  }
-  return uri;
-}
+std::string FileUri(std::string_view path) { return "file://" + PercentEncode(path, "/"); }
 
 }  // namespace
 

@@ -1,23 +1,46 @@
 #include "show/web_fullscreen_form.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
+#include <vector>
+
 #include "platform/message_box.h"
 #include "platform/webkit_browser.h"
 #include "platform/widget_style.h"
 #include "show/input_rules.h"
+#include "show/show_layout.h"
 
 namespace websaver {
 namespace {
 
 constexpr int kStatusBarHeight = 19;
 
-GdkRectangle PrimaryMonitorArea() {
+// The monitors' layout: the pages on the primary monitor (without RandR's
+// notion of one, the first), black over the rest.
+ShowLayout MonitorsLayout() {
   GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  // Without RandR's notion of a primary monitor, the first one is it.
-  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  GdkRectangle area{0, 0, 640, 480};
-  if (monitor) gdk_monitor_get_geometry(monitor, &area);
-  return area;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  std::vector<Rect> monitors;
+  std::size_t primary_index = 0;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    if (monitor == primary) primary_index = monitors.size();
+    monitors.push_back({area.x, area.y, area.x + area.width, area.y + area.height});
+  }
+  if (monitors.empty()) monitors.push_back({0, 0, 640, 480});
+  return CoverMonitors(monitors, primary_index);
+}
+
+GtkWindow* MakeBlackWindow(const char* title) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, title);
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  ApplyWidgetCss(GTK_WIDGET(window), "window { background-color: black; }");
+  return window;
 }
 
 InputEvent InputEventOf(const GdkEvent* event) {
@@ -37,31 +60,31 @@ InputEvent InputEventOf(const GdkEvent* event) {
 
 }  // namespace
 
-GtkWindow* MakeFullscreenWindow(const char* title) {
-  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(window, title);
-  gtk_window_set_decorated(window, FALSE);
+GtkWindow* MakeFullscreenWindow(const char* title, GdkRectangle& page_area) {
+  GtkWindow* window = MakeBlackWindow(title);
   gtk_window_set_keep_above(window, TRUE);
-  gtk_window_set_skip_taskbar_hint(window, TRUE);
-  GdkRectangle area = PrimaryMonitorArea();
-  gtk_window_move(window, area.x, area.y);
-  gtk_window_set_default_size(window, area.width, area.height);
-  gtk_widget_set_size_request(GTK_WIDGET(window), area.width, area.height);
-  ApplyWidgetCss(GTK_WIDGET(window), "window { background-color: black; }");
+  const ShowLayout layout = MonitorsLayout();
+  gtk_window_move(window, layout.window.left, layout.window.top);
+  gtk_window_set_default_size(window, RectWidth(layout.window), RectHeight(layout.window));
+  gtk_widget_set_size_request(GTK_WIDGET(window), RectWidth(layout.window), RectHeight(layout.window));
+  page_area = {layout.pages.left, layout.pages.top, RectWidth(layout.pages), RectHeight(layout.pages)};
   return window;
 }
 
-TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const TSaverSetting& setting, const Registry& registry,
-                                       RandomGenerator& random, BackgroundMusic& music)
+GtkWindow* MakeHostedWindow(const char* title) { return MakeBlackWindow(title); }
+
+TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& placement, const TSaverSetting& setting,
+                                       const Registry& registry, RandomGenerator& random, BackgroundMusic& music)
     : window_(window),
+      hosted_(placement.hosted),
       saver_state_(window),
       password_(window),
       Timer1(100, [this] { show_.Timer1Timer(); }),
       MouseTimer(2000, [this] { show_.MouseTimerTimer(); }),
       show_(setting, {*this, Timer1, music, registry, password_, random}) {
-  GtkWidget* layout = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  page_box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   browser_area_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(layout), browser_area_, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(page_box_), browser_area_, TRUE, TRUE, 0);
 
   StatusBar1 = gtk_event_box_new();
   gtk_widget_set_size_request(StatusBar1, -1, kStatusBarHeight);
@@ -74,19 +97,45 @@ TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const TSaverSetting& s
   gtk_container_add(GTK_CONTAINER(StatusBar1), status_text_);
   gtk_widget_set_no_show_all(StatusBar1, TRUE);
   gtk_widget_show(status_text_);
-  gtk_box_pack_end(GTK_BOX(layout), StatusBar1, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(window_), layout);
+  gtk_box_pack_end(GTK_BOX(page_box_), StatusBar1, FALSE, FALSE, 0);
+  // The pages on their part of the window; black around them.
+  GtkWidget* window_area = gtk_fixed_new();
+  gtk_fixed_put(GTK_FIXED(window_area), page_box_, placement.page_area.x, placement.page_area.y);
+  gtk_widget_set_size_request(page_box_, placement.page_area.width, placement.page_area.height);
+  gtk_container_add(GTK_CONTAINER(window_), window_area);
 
-  gtk_widget_add_events(GTK_WIDGET(window_), GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
   g_signal_connect(window_, "show", G_CALLBACK(OnShown), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
+  stop_signal_sources_[0] = g_unix_signal_add(SIGTERM, &TWebFullscreenForm::OnStopSignal, this);
+  stop_signal_sources_[1] = g_unix_signal_add(SIGINT, &TWebFullscreenForm::OnStopSignal, this);
+  if (hosted_) return;
+  gtk_widget_add_events(GTK_WIDGET(window_), GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
   gdk_event_handler_set(&TWebFullscreenForm::FilterEvent, this, nullptr);
   MouseTimer.Start();
 }
 
 TWebFullscreenForm::~TWebFullscreenForm() {
-  gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+  for (guint source : stop_signal_sources_) g_source_remove(source);
+  if (!hosted_) gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
   g_signal_handlers_disconnect_by_data(window_, this);
+}
+
+void TWebFullscreenForm::SetPageArea(const GdkRectangle& area) {
+  gtk_fixed_move(GTK_FIXED(gtk_widget_get_parent(page_box_)), page_box_, area.x, area.y);
+  gtk_widget_set_size_request(page_box_, area.width, area.height);
+}
+
+gboolean TWebFullscreenForm::OnStopSignal(gpointer form) {
+  static_cast<TWebFullscreenForm*>(form)->show_.Close();
+  return G_SOURCE_CONTINUE;
+}
+
+void TWebFullscreenForm::SetScreenSaverRunning(bool running) {
+  if (!hosted_) saver_state_.SetRunning(running);
+}
+
+void TWebFullscreenForm::ShowCursor(bool show) {
+  if (!hosted_) saver_state_.ShowCursor(show);
 }
 
 void TWebFullscreenForm::FilterEvent(GdkEvent* event, gpointer form) {
@@ -104,7 +153,7 @@ gboolean TWebFullscreenForm::OnDeleteEvent(GtkWidget*, GdkEvent*, TWebFullscreen
 
 std::unique_ptr<WebBrowser> TWebFullscreenForm::CreateWebBrowser(BrowserEvents& events) {
   try {
-    return std::make_unique<WebKitBrowser>(GTK_BOX(browser_area_), events);
+    return std::make_unique<WebKitBrowser>(GTK_BOX(browser_area_), events, hosted_);
   } catch (...) {
     return nullptr;
   }
@@ -116,12 +165,14 @@ void TWebFullscreenForm::SetStatusText(const std::string& text) {
   gtk_label_set_text(GTK_LABEL(status_text_), text.c_str());
 }
 
+// In a host's window nobody could answer a message box: the host holds the
+// input, and stops the show when it pleases.
 void TWebFullscreenForm::ShowErrorBox(const std::string& text, const std::string& caption) {
-  ShowMessageBox(text, caption, MessageIcon::kNone);
+  if (!hosted_) ShowMessageBox(text, caption, MessageIcon::kNone);
 }
 
 void TWebFullscreenForm::ShowInformationBox(const std::string& text) {
-  ShowMessageBox(text, "Information", MessageIcon::kInformation);
+  if (!hosted_) ShowMessageBox(text, "Information", MessageIcon::kInformation);
 }
 
 }  // namespace websaver

@@ -4,7 +4,10 @@
 // the window it drives.
 //
 // The window is given to it: a borderless, black, kept-above window covering
-// the primary monitor (MakeFullscreenWindow), or a host's window.
+// every monitor (MakeFullscreenWindow), or one that goes inside a
+// screensaver host's window (MakeHostedWindow). In a host's window the host
+// owns input, locking and the screen-saver state: the show takes no input,
+// grabs nothing, asks no password and shows no message box.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -24,21 +27,33 @@
 
 namespace websaver {
 
+// Where the show runs.
+struct ShowPlacement {
+  // In a screensaver host's window.
+  bool hosted = false;
+  // Where in the window the pages show.
+  GdkRectangle page_area{};
+};
+
 class TWebFullscreenForm : public ShowWindow {
  public:
   // Runs the show of `setting` in `window`, which must outlive the form.
-  TWebFullscreenForm(GtkWindow* window, const TSaverSetting& setting, const Registry& registry, RandomGenerator& random,
-                     BackgroundMusic& music);
+  TWebFullscreenForm(GtkWindow* window, const ShowPlacement& placement, const TSaverSetting& setting,
+                     const Registry& registry, RandomGenerator& random, BackgroundMusic& music);
   ~TWebFullscreenForm() override;
   TWebFullscreenForm(const TWebFullscreenForm&) = delete;
   TWebFullscreenForm& operator=(const TWebFullscreenForm&) = delete;
+
+  // Moves the pages to `area` of the window, as when the host's window
+  // changes size.
+  void SetPageArea(const GdkRectangle& area);
 
   // ShowWindow.
   std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& events) override;
   void ShowStatusBar(bool visible) override;
   void SetStatusText(const std::string& text) override;
-  void SetScreenSaverRunning(bool running) override { saver_state_.SetRunning(running); }
-  void ShowCursor(bool show) override { saver_state_.ShowCursor(show); }
+  void SetScreenSaverRunning(bool running) override;
+  void ShowCursor(bool show) override;
   void Hide() override { gtk_widget_hide(GTK_WIDGET(window_)); }
   void EndLoop() override { gtk_main_quit(); }
   void ShowErrorBox(const std::string& text, const std::string& caption) override;
@@ -48,8 +63,12 @@ class TWebFullscreenForm : public ShowWindow {
   static void FilterEvent(GdkEvent* event, gpointer form);
   static void OnShown(GtkWidget* widget, TWebFullscreenForm* form);
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, TWebFullscreenForm* form);
+  // SIGTERM and SIGINT: the way hosts and users stop a show from outside.
+  static gboolean OnStopSignal(gpointer form);
 
   GtkWindow* window_;
+  const bool hosted_;
+  GtkWidget* page_box_;
   GtkWidget* browser_area_;
   GtkWidget* StatusBar1;
   GtkWidget* status_text_;
@@ -58,11 +77,16 @@ class TWebFullscreenForm : public ShowWindow {
   GlibTimer Timer1;
   GlibTimer MouseTimer;
   WebShow show_;
+  guint stop_signal_sources_[2] = {0, 0};
 };
 
-// A borderless, black window kept above all others and covering the
-// primary monitor, placed and sized by the program itself so that it does
-// so with or without a window manager.
-GtkWindow* MakeFullscreenWindow(const char* title);
+// A borderless, black window kept above all others and covering every
+// monitor, placed and sized by the program itself so that it does so with
+// or without a window manager; `page_area` is set to the primary monitor's
+// part of it, where the pages show.
+GtkWindow* MakeFullscreenWindow(const char* title, GdkRectangle& page_area);
+
+// A borderless, black window to go inside a host's window.
+GtkWindow* MakeHostedWindow(const char* title);
 
 }  // namespace websaver

@@ -33,6 +33,7 @@ class XClient:
                                                  ctypes.c_ulong]
         self.x11.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
         self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                                    ctypes.POINTER(_ScreenSaverInfo)]
@@ -65,6 +66,10 @@ class XClient:
         self.x11.XMapWindow(self.display, window)
         self.x11.XSync(self.display, 0)
         return window
+
+    def resize_window(self, window, width, height):
+        self.x11.XResizeWindow(self.display, window, width, height)
+        self.x11.XSync(self.display, 0)
 
     def destroy_window(self, window):
         self.x11.XDestroyWindow(self.display, window)

@@ -1,0 +1,52 @@
+#include "show/missing_settings_page.h"
+
+#include "core/percent_encoding.h"
+
+namespace websaver {
+namespace {
+
+std::string EscapeHtml(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
+std::string MissingSettingsPage(const std::string& settings_file, const std::string& program) {
+  const std::string html =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>No settings</title><style>"
+      "html{background:#1c2833;color:#eaf2f8;font:20px sans-serif}"
+      "body{max-width:46em;margin:12vh auto;padding:0 2em}"
+      "code{color:#f9e79f;word-break:break-all}"
+      "</style></head><body>"
+      "<h1>This screensaver has no settings yet</h1>"
+      "<p>It looked for its settings file here:</p>"
+      "<p><code>" +
+      EscapeHtml(settings_file) +
+      "</code></p>"
+      "<p>To make one, open the settings dialog with <code>" +
+      EscapeHtml(program) +
+      " /c</code>, add web pages and press OK; or put a settings file made for this saver in its place.</p>"
+      "</body></html>";
+  return "data:text/html;charset=utf-8," + PercentEncode(html);
+}
+
+}  // namespace websaver
