@@ -79,6 +79,30 @@ class RunModesTest(unittest.TestCase):
         self.assertEqual(e2e.wait_for_exit(show), 1)
         self.assertIn("cannot open the display", show.stderr.read())
 
+    def test_help_version_and_unknown_options_answer_without_a_window(self):
+        # Without a display and beside a running show: they need neither.
+        show = self.saver.start("/s")
+        e2e.wait_for_window(show)
+        env = dict(self.saver.env)
+        del env["DISPLAY"]
+        self.saver.env = env
+        cases = [
+            (["--help"], 0, "Usage: ", "stdout"),
+            (["--version"], 0, "websaver 1.0.0\n", "stdout"),
+            (["--fullscreen"], 2, "unknown option --fullscreen", "stderr"),
+            (["--window-id", "nowhere"], 2, "not the id of an X window: nowhere", "stderr"),
+        ]
+        for arguments, status, text, stream in cases:
+            with self.subTest(arguments=arguments):
+                process = self.saver.start(*arguments)
+                out, err = process.communicate(timeout=10)
+                self.assertEqual(process.returncode, status)
+                self.assertIn(text, out if stream == "stdout" else err)
+                if status == 2:
+                    self.assertIn("Usage: ", err)
+                    self.assertEqual(out, "")
+        self.assertIsNone(show.poll())
+
 
 if __name__ == "__main__":
     unittest.main()
