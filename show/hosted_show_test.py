@@ -13,6 +13,7 @@ import time
 import unittest
 
 import e2e
+from process_tree import descendants
 from pulse_server import PulseServer
 from x_client import XClient
 
@@ -21,26 +22,6 @@ RED = 0xFF0000
 HOST = (60, 40, 400, 300)  # x, y, width, height
 # The background of the page a show without settings runs.
 NO_SETTINGS_COLOUR = (0x1C, 0x28, 0x33)
-
-
-def process_tree(pid):
-    """The process ids below `pid`: WebKit's helper processes, for one."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    text = f.read()
-            except OSError:
-                continue
-            parent = int(text[text.rindex(")") + 2:].split()[1])
-            children.setdefault(parent, []).append(int(entry))
-    found, pending = [], [pid]
-    while pending:
-        for child in children.get(pending.pop(), []):
-            found.append(child)
-            pending.append(child)
-    return found
 
 
 def alive(pid):
@@ -96,7 +77,7 @@ class HostedShowTest(unittest.TestCase):
         self.assertNotIn((255, 0, 0), inside, "the host's window shows through")
 
     def assert_ends_with_its_helpers(self, show, stop):
-        helpers = process_tree(show.pid)
+        helpers = descendants(show.pid)
         self.assertTrue(helpers, "no WebKit helper process")
         stop()
         e2e.wait_for_exit(show, timeout=1.5)
