@@ -52,8 +52,11 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
             WindowHandle saved_foreground_window) {
   const bool hosted = host_window != 0;
   // Hosts run one show per monitor; one of them plays the music.
-  SingleInstanceLock music_player("tamsoriascreensaverweb-music");
-  if (hosted && !music_player.Acquired()) settings.setting.PlayMusic = false;
+  std::optional<SingleInstanceLock> music_player;
+  if (hosted) {
+    music_player.emplace("tamsoriascreensaverweb-music");
+    if (!music_player->Acquired()) settings.setting.PlayMusic = false;
+  }
   if (!FileExists(settings.location.SettingsFile)) {
     settings.setting.Web = {MissingSettingsPage(settings.location.SettingsFile,
                                                 settings.location.ProgramFolder + settings.location.SaverName)};

@@ -27,20 +27,15 @@ bool IsOption(std::string_view argument, std::string_view name) {
 
 UnixOptions ParseUnixOptions(const std::vector<std::string>& arguments,
                              std::optional<std::string_view> xscreensaver_window) {
-  UnixOptions options;
-  const auto answer = [](UnixAction action, std::string error = "") {
-    UnixOptions answered;
-    answered.action = action;
-    answered.error = std::move(error);
-    return answered;
+  const auto usage_error = [](std::string error) {
+    return UnixOptions{.action = UnixAction::kUsageError, .error = std::move(error)};
   };
-  const auto usage_error = [&](std::string error) { return answer(UnixAction::kUsageError, std::move(error)); };
   std::optional<WindowHandle> given_window;
   bool root = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--help") return answer(UnixAction::kHelp);
-    if (argument == "--version") return answer(UnixAction::kVersion);
+    if (argument == "--help") return UnixOptions{.action = UnixAction::kHelp};
+    if (argument == "--version") return UnixOptions{.action = UnixAction::kVersion};
     if (IsOption(argument, "window-id")) {
       if (i + 1 >= arguments.size()) return usage_error(argument + " needs the id of an X window");
       given_window = ParseWindowId(arguments[++i]);
@@ -51,13 +46,11 @@ UnixOptions ParseUnixOptions(const std::vector<std::string>& arguments,
       return usage_error("unknown option " + argument);
     }
   }
-  if (given_window) {
-    options.host_window = *given_window;
-  } else if ((root || arguments.empty()) && xscreensaver_window) {
+  if (!given_window && (root || arguments.empty()) && xscreensaver_window) {
     // A variable that names no window leaves the show on the whole screen.
-    options.host_window = ParseWindowId(*xscreensaver_window).value_or(0);
+    given_window = ParseWindowId(*xscreensaver_window);
   }
-  return options;
+  return UnixOptions{.host_window = given_window.value_or(0)};
 }
 
 std::string ShortUsageText(std::string_view program) {

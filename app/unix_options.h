@@ -28,7 +28,7 @@ struct UnixOptions {
   // The host's window the show runs in; 0 when the show is not hosted.
   WindowHandle host_window = 0;
   // What was wrong, for kUsageError.
-  std::string error;
+  std::string error = {};
 };
 
 // `arguments` excludes the program name; `xscreensaver_window` is the
