@@ -118,7 +118,10 @@ class BackgroundMusicTest(unittest.TestCase):
                 for frequency, first, last in runs:
                     # Paced like a sound card: two seconds each, one after the other.
                     self.assertAlmostEqual(last - first, 2, delta=0.5, msg=runs)
-                self.assertLess(runs[1][1] - runs[0][2], 1, runs)
+                # The MPEG player notices the end on its once-a-second timer,
+                # and GStreamer's first file may wait for its plugin
+                # registry: a pause, but no long one.
+                self.assertLess(runs[1][1] - runs[0][2], 2.5, runs)
 
     def test_looping_plays_the_list_again(self):
         process = self.show(["low.mp3", "high.ogg"], LoopMusic=1)
