@@ -14,6 +14,10 @@ class PasswordVerifier {
   // True only when the user gave the right password. Wrong, cancelled, or
   // not checkable for any reason: false.
   virtual bool VerifySaverPassword() = 0;
+  // Takes down a prompt that is up, as if it were cancelled: the
+  // VerifySaverPassword in progress returns false as soon as control comes
+  // back to it. Does nothing when no prompt is up. Main thread.
+  virtual void Dismiss() {}
 };
 
 // True when the show may end. Only "no password set" lets it end unasked:
