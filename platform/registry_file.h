@@ -12,7 +12,8 @@
 // "@" is the key's default value; "dword:" marks a 32-bit number in hex, as
 // regedit exports it. Section names match without regard to case and a
 // leading '\' is ignored, on both sides. The file is read once, when the
-// object is made; a missing or unreadable file is an empty registry.
+// object is made; a missing or unreadable file, or one past kTextFileLimit
+// (settings/text_file.h), is an empty registry.
 #pragma once
 
 #include <cstdint>

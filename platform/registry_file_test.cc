@@ -1,9 +1,11 @@
 #include "platform/registry_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
+#include "settings/text_file.h"
 #include "testing/temp_dir.h"
 
 namespace websaver {
@@ -55,6 +57,12 @@ TEST(RegistryFile, MissingOrUnusableFileIsAnEmptyRegistry) {
   TempDir dir;
   EXPECT_FALSE(RegistryFile(dir.Path() + "missing.ini").KeyExists("Software"));
   EXPECT_FALSE(RegistryFile(dir.Path()).KeyExists("Software"));
+  // A good start, then a hole of zero bytes up to one byte past the limit.
+  std::string large = dir.WriteFile("large.ini", "[Software]\n@=/opt/builder\n");
+  ASSERT_EQ(truncate(large.c_str(), static_cast<off_t>(kTextFileLimit + 1)), 0);
+  EXPECT_FALSE(RegistryFile(large).KeyExists("Software"));
+  ASSERT_EQ(truncate(large.c_str(), static_cast<off_t>(kTextFileLimit)), 0);
+  EXPECT_TRUE(RegistryFile(large).KeyExists("Software"));
 }
 
 TEST(RegistryFile, LivesInTheUsersConfigFolder) {

@@ -38,7 +38,8 @@ bool ResolveEntry(std::string& entry, const SettingsLocation& location);
 void AddPictureFolder(const std::string& folder, ContentList& list);
 
 // Appends the non-empty "URL" of section "InternetShortcut" of each .url file
-// in `folder` (ending in '/'), unchanged, duplicates kept.
+// in `folder` (ending in '/'), unchanged, duplicates kept. A shortcut that
+// ReadRegularFile refuses (past kTextFileLimit, say) adds nothing.
 void AddShortcutFolder(const std::string& folder, ContentList& list);
 
 }  // namespace websaver

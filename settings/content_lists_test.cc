@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "settings/text_file.h"
 #include "testing/temp_dir.h"
 
 namespace websaver {
@@ -127,6 +129,15 @@ TEST_F(ContentListsTest, WebFoldersExpandIntoShortcutAddressesInPlace) {
   EXPECT_THAT(ContentList(list.begin() + 1, list.begin() + 3),
               UnorderedElementsAre("http://one.example/?a**b", "not really an address"));
   EXPECT_EQ(list.back(), "http://one.example/?a=b");
+}
+
+TEST_F(ContentListsTest, AShortcutPastTheSizeLimitAddsNothing) {
+  std::string folder = dir_.MakeFolder("links");
+  dir_.WriteFile("links/small.url", "[InternetShortcut]\nURL=http://small/\n");
+  // A good start, then a hole of zero bytes up to one byte past the limit.
+  std::string large = dir_.WriteFile("links/large.url", "[InternetShortcut]\nURL=http://large/\n");
+  ASSERT_EQ(truncate(large.c_str(), static_cast<off_t>(kTextFileLimit + 1)), 0);
+  EXPECT_THAT(Load("Web", ContentKind::kWeb, "[Web]\n" + folder + "=1\n"), ElementsAre("http://small/"));
 }
 
 TEST_F(ContentListsTest, OtherListsKeepFoldersAsOneEntry) {

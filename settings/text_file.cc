@@ -65,18 +65,22 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
   if (file.get() < 0) return std::nullopt;
   struct stat status;
   if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (static_cast<std::uint64_t>(status.st_size) > kTextFileLimit) return std::nullopt;
 
   std::string contents;
-  if (status.st_size > 0) contents.reserve(static_cast<std::size_t>(status.st_size));
+  contents.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[64 * 1024];
-  for (;;) {
-    ssize_t n = read(file.get(), buffer, sizeof buffer);
+  // The size is only a hint: the file may grow while it is read, and some
+  // files (under /proc) claim none. One byte past the limit tells.
+  while (contents.size() <= kTextFileLimit) {
+    const std::size_t wanted = std::min(sizeof buffer, static_cast<std::size_t>(kTextFileLimit + 1 - contents.size()));
+    ssize_t n = read(file.get(), buffer, wanted);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
-    if (n == 0) break;
+    if (n == 0) return contents;
     contents.append(buffer, static_cast<std::size_t>(n));
   }
-  return contents;
+  return std::nullopt;
 }
 
 bool RewriteFileAtomically(const std::string& path, const std::function<std::string(std::string_view)>& rewrite) {

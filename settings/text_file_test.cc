@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "testing/run_in_child.h"
 #include "testing/temp_dir.h"
@@ -41,6 +43,60 @@ TEST(ReadRegularFile, RefusesWhatIsNotARegularFile) {
   EXPECT_EQ(ReadRegularFile("/dev/zero"), std::nullopt);
   EXPECT_EQ(ReadRegularFile(dir.Path() + "missing"), std::nullopt);
   EXPECT_EQ(ReadRegularFile(std::string("f\0g", 3)), std::nullopt);
+}
+
+// A file of `size` bytes: random ones, or a hole (a sparse file that takes
+// no disk space, whatever its size).
+std::string MakeFile(const TempDir& dir, const std::string& name, std::uint64_t size, bool sparse) {
+  const std::string path = dir.WriteFile(name, "");
+  if (sparse) {
+    EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    return path;
+  }
+  std::mt19937_64 random(size);
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < bytes.size(); i += 8) {
+    const std::uint64_t word = random();
+    std::memcpy(bytes.data() + i, &word, std::min<std::size_t>(8, bytes.size() - i));
+  }
+  return dir.WriteFile(name, bytes);
+}
+
+TEST(ReadRegularFile, ReadsNoFileLargerThanTheLimit) {
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+    bool sparse;
+    bool readable;
+  };
+  const Case cases[] = {
+      {"at-the-limit", kTextFileLimit, false, true},
+      {"one-byte-past", kTextFileLimit + 1, false, false},
+      {"sparse-three-gigabytes", 3ull << 30, true, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = MakeFile(dir, c.name, c.size, c.sparse);
+    std::optional<std::string> contents = ReadRegularFile(path);
+    ASSERT_EQ(contents.has_value(), c.readable) << c.name;
+    if (c.readable) {
+      EXPECT_EQ(contents->size(), c.size) << c.name;
+    }
+    contents.reset();
+
+    // The settings dialog's writer leaves a file it cannot read whole as it
+    // is, and says so.
+    EXPECT_EQ(RewriteFileAtomically(path, Append), c.readable) << c.name;
+    EXPECT_EQ(std::filesystem::file_size(path), c.readable ? c.size + 4 : c.size) << c.name;
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{c.name});
+  }
+}
+
+TEST(ReadRegularFile, TheSizeAFileClaimsIsOnlyAHint) {
+  // Files under /proc say they hold nothing and hold text all the same.
+  std::optional<std::string> status = ReadRegularFile("/proc/self/status");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(status->find("Name:"), std::string::npos);
 }
 
 TEST(RewriteFileAtomically, CreatesAMissingFile) {
