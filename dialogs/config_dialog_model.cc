@@ -137,9 +137,10 @@ std::int32_t WebIntervalOfText(std::string_view text) {
 }
 
 std::optional<std::string> LinkToOpen(std::string_view hint) {
-  if (!IsOpenableLink(hint)) return std::nullopt;
+  std::optional<std::string> link = OpenableLink(hint);
+  if (!link) return std::nullopt;
   std::string target;
-  for (char ch : hint) {
+  for (char ch : *link) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7F) return std::nullopt;
     if (c == ' ' || c >= 0x80) {

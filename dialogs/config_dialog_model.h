@@ -113,11 +113,11 @@ std::int32_t ClampWebInterval(std::int32_t value);
 // a whole number counts as the lower bound.
 std::int32_t WebIntervalOfText(std::string_view text);
 
-// What a click on a label with link target `hint` opens: the target when
-// IsOpenableLink allows it (http:, https: and mailto: links) and it holds no
-// control character, with its spaces and non-ASCII bytes percent-encoded;
-// nullopt for anything else, since the target comes from a settings file
-// that may have been downloaded.
+// What a click on a label with link target `hint` opens: what OpenableLink
+// makes of it (http: and https: links, mailto: links cut to their address)
+// when that holds no control character, with its spaces and non-ASCII bytes
+// percent-encoded; nullopt for anything else, since the target comes from a
+// settings file that may have been downloaded.
 std::optional<std::string> LinkToOpen(std::string_view hint);
 
 // A caption in the form the dialog's captions are given in ("&OK": the

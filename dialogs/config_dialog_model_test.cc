@@ -261,6 +261,7 @@ TEST(LinkToOpen, OnlyWebAndMailLinks) {
       {"HTTPS://example.com/a?b=c#d", "HTTPS://example.com/a?b=c#d"},
       {"mailto:ann@example.com", "mailto:ann@example.com"},
       {"MailTo:ann@example.com", "MailTo:ann@example.com"},
+      {"mailto:ann@example.com?attach=/etc/passwd", "mailto:ann@example.com"},
       {"http://example.com/a b", "http://example.com/a%20b"},
       {"http://example.com/caf\xC3\xA9", "http://example.com/caf%C3%A9"},
       {"http://example.com/caf\xE9", "http://example.com/caf%E9"},

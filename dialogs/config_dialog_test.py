@@ -454,6 +454,7 @@ class ConfigDialogTest(unittest.TestCase):
         cases = [
             ("[Set]\nWebsite=https://ann.example/path?a=1\n", "https://ann.example/path?a=1"),
             ("[Set]\nScrEmail=ann@ann.example\n", "mailto:ann@ann.example"),
+            ("[Set]\nScrEmail=ann@ann.example?attach=/etc/passwd\n", "mailto:ann@ann.example"),
             ("[Set]\nWebsite=javascript:alert(1)\n", None),
             ("[Set]\nWebsite=/usr/bin/xterm\n", None),
         ]

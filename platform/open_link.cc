@@ -7,8 +7,9 @@
 namespace websaver {
 
 void OpenLink(const std::string& target) {
-  if (!IsOpenableLink(target)) return;
-  g_app_info_launch_default_for_uri(target.c_str(), nullptr, nullptr);
+  if (std::optional<std::string> link = OpenableLink(target)) {
+    g_app_info_launch_default_for_uri(link->c_str(), nullptr, nullptr);
+  }
 }
 
 }  // namespace websaver

@@ -6,8 +6,8 @@
 
 namespace websaver {
 
-// Opens `target` when IsOpenableLink allows it; anything else, and any
-// failure, is ignored.
+// Opens what OpenableLink makes of `target` (a mailto: link only as its bare
+// address); anything else, and any failure, is ignored.
 void OpenLink(const std::string& target);
 
 }  // namespace websaver
