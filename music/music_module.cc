@@ -18,7 +18,14 @@ void Guarded(Step step) {
 
 }  // namespace
 
-MusicModule::MusicModule(Services services) : services_(services) {}
+MusicModule::MusicModule(Services services)
+    : services_(services),
+      track_timer_(services_.timers.MakeTimer(kFailedTrackMs,
+                                              [this] {
+                                                track_timer_->Stop();
+                                                track_lasted_ = true;
+                                              })),
+      retry_timer_(services_.timers.MakeTimer(kRetryPauseMs, [this] { RetryAfterFailures(); })) {}
 
 MusicModule::~MusicModule() {
   Guarded([this] {
@@ -43,6 +50,7 @@ void MusicModule::SetPlaylist(const std::vector<std::string>& list, bool random,
   MyMusicSet.CurrentFile.clear();
   MyMusicSet.CurrentIndex = -1;
   MyMusicSet.PlayedCount = -1;
+  failures_in_row_ = 0;
 }
 
 void MusicModule::NextTrack() {
@@ -82,6 +90,9 @@ void MusicModule::PlayTrack(const std::string& file_name) {
   // A copy: the player's end event may come back here and choose another.
   const std::string file = MyMusicSet.CurrentFile;
   if (!FileExists(file)) return;
+  track_lasted_ = false;
+  track_timer_->Stop();
+  track_timer_->Start();
   Guarded([&] {
     if (EqualsIgnoringCase(FileExtension(file), ".MP3") && !UseMediaPlayerForMp3) {
       PlayMpegFile(file);
@@ -160,6 +171,8 @@ void MusicModule::StopMusic() {
     StopMci();
   });
   MyMusicSet.CurrentFile.clear();
+  track_timer_->Stop();
+  retry_timer_->Stop();
 }
 
 void MusicModule::ClearPlaylist() {
@@ -167,8 +180,27 @@ void MusicModule::ClearPlaylist() {
   MyMusicSet.CurrentFile.clear();
   MyMusicSet.CurrentIndex = -1;
   MyMusicSet.PlayedCount = -1;
+  failures_in_row_ = 0;
+  retry_timer_->Stop();
 }
 
-void MusicModule::TrackEnded() { PlayTrack(""); }
+void MusicModule::TrackEnded() {
+  track_timer_->Stop();
+  failures_in_row_ = track_lasted_ ? 0 : failures_in_row_ + 1;
+  const TMyMusicSet& set = MyMusicSet;
+  // Only a looping playlist can fail for ever; any other runs out.
+  if (set.LoopMode && set.Files && !set.Files->empty() &&
+      failures_in_row_ >= static_cast<std::int64_t>(set.Files->size())) {
+    retry_timer_->Start();
+    return;
+  }
+  PlayTrack("");
+}
+
+void MusicModule::RetryAfterFailures() {
+  retry_timer_->Stop();
+  // Called from the timer's main-loop callback: nothing may escape.
+  Guarded([this] { PlayTrack(""); });
+}
 
 }  // namespace websaver

@@ -4,6 +4,16 @@
 // UseMediaPlayerForMp3 is on) to the media player. The next track starts
 // when the player of the last one reports its end; a track that cannot be
 // started ends the music there. Everything runs on the main thread.
+//
+// A track that ends within kFailedTrackMs of its start failed (a sound
+// output that breaks at once, a file that breaks off at its start). When as
+// many tracks as a looping playlist holds have failed in a row, the music
+// pauses for kRetryPauseMs before it tries the next one, and again after
+// each further failure, so a broken device costs one attempt a minute, not
+// a loop that spins all night. A track that lasts ends the pause for good.
+//
+// Members keep the names the documentation gives them (MyMusicSet,
+// UseMediaPlayerForMp3, ...); the rest are in the house's member_ style.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +49,13 @@ struct TMyMusicSet {
 
 class MusicModule : public BackgroundMusic {
  public:
+  // A track that ends sooner than this after its start failed. Longer than
+  // the MPEG player's one-second end check with room to spare, so that a
+  // track that fails at once never looks played.
+  static constexpr std::uint32_t kFailedTrackMs = 3000;
+  // The pause before the next attempt once every track failed in a row.
+  static constexpr std::uint32_t kRetryPauseMs = 60000;
+
   // What the module plays with; all of it must outlive the module.
   struct Services {
     MpegModuleLoader& mpeg_modules;
@@ -81,12 +98,20 @@ class MusicModule : public BackgroundMusic {
   void CreateMciPlayer();
   // Both players' end events.
   void TrackEnded();
+  // kRetryPauseMs after every track failed.
+  void RetryAfterFailures();
 
   Services services_;
   TMyMusicSet MyMusicSet;
   bool UseMediaPlayerForMp3 = false;
   std::unique_ptr<TMPEGPlayer> MpegPlayer_;
   std::unique_ptr<TMediaPlayer> MciPlayer_;
+  // Ticks kFailedTrackMs after a track started: from then on it has lasted.
+  std::unique_ptr<RepeatingTimer> track_timer_;
+  bool track_lasted_ = false;
+  // Tracks that failed since the last one that lasted.
+  std::int64_t failures_in_row_ = 0;
+  std::unique_ptr<RepeatingTimer> retry_timer_;
 };
 
 }  // namespace websaver

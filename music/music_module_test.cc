@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "testing/fake_mpeg_module.h"
-#include "testing/idle_timers.h"
 #include "testing/temp_dir.h"
 
 namespace websaver {
@@ -52,10 +53,11 @@ class FakeMediaPlayer : public TMediaPlayer {
     opened_ = false;
   }
 
-  void Finish() {
+  // The play ends: played to its end, or failed.
+  void Finish(TMPNotifyValues value = TMPNotifyValues::nvSuccessful) {
     ASSERT_TRUE(playing_);
     playing_ = false;
-    OnNotify(*this, TMPNotifyValues::nvSuccessful);
+    OnNotify(*this, value);
   }
   void DeliverQueued() {
     while (!queued_.empty()) {
@@ -76,6 +78,51 @@ class FakeMediaPlayer : public TMediaPlayer {
   bool opened_ = false;
   bool playing_ = false;
   std::deque<TMPNotifyValues> queued_;
+};
+
+// Timers on a clock of the test's own, which moves only when the test lets
+// time pass.
+class ManualTimers : public TimerFactory {
+ public:
+  std::unique_ptr<RepeatingTimer> MakeTimer(std::uint32_t interval_ms, std::function<void()> tick) override {
+    auto state = std::make_shared<State>(State{interval_ms, std::move(tick)});
+    timers_.push_back(state);
+    return std::make_unique<Timer>(state);
+  }
+
+  // Lets `ms` milliseconds pass, one at a time, ticking what is due.
+  void Pass(std::uint32_t ms) {
+    for (std::uint32_t i = 0; i < ms; ++i) {
+      for (std::size_t t = 0; t < timers_.size(); ++t) {
+        const std::shared_ptr<State> timer = timers_[t].lock();
+        if (!timer || !timer->running || timer->interval_ms == 0 || ++timer->elapsed_ms < timer->interval_ms) continue;
+        timer->elapsed_ms = 0;
+        timer->tick();
+      }
+    }
+  }
+
+ private:
+  struct State {
+    std::uint32_t interval_ms;
+    std::function<void()> tick;
+    bool running = false;
+    std::uint32_t elapsed_ms = 0;
+  };
+  class Timer : public RepeatingTimer {
+   public:
+    explicit Timer(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    void Start() override {
+      if (!state_->running) state_->elapsed_ms = 0;
+      state_->running = true;
+    }
+    void Stop() override { state_->running = false; }
+
+   private:
+    std::shared_ptr<State> state_;
+  };
+
+  std::vector<std::weak_ptr<State>> timers_;
 };
 
 class FakeMediaPlayers : public MediaPlayerFactory {
@@ -130,8 +177,10 @@ class MusicModuleTest : public ::testing::Test {
 
   FakeMediaPlayer& Media() { return static_cast<FakeMediaPlayer&>(*music_.MciPlayer()); }
 
-  // The track playing now comes to its end, and its player says so.
+  // The track playing now plays for a while, comes to its end, and its
+  // player says so.
   void EndTrack() {
+    timers_.Pass(MusicModule::kFailedTrackMs);
     if (music_.MciPlayer() && Media().Mode() == TMPModes::mpPlaying) {
       Media().Finish();
     } else {
@@ -141,11 +190,31 @@ class MusicModuleTest : public ::testing::Test {
     }
   }
 
+  // Every track that plays fails at once, as on a sound output that breaks,
+  // until nothing plays or `limit` tracks failed: the media player says so
+  // from the main loop, the MPEG player at its next end check.
+  void FailWhatPlays(int limit = 100) {
+    for (int i = 0; i < limit; ++i) {
+      if (music_.MciPlayer() && Media().Mode() == TMPModes::mpPlaying) {
+        Media().Finish(TMPNotifyValues::nvFailure);
+      } else if (music_.MpegPlayer() && music_.MpegPlayer()->Playing()) {
+        loader_.module().ReachEnd();
+        timers_.Pass(1000);
+      } else {
+        return;
+      }
+    }
+  }
+  bool Playing() {
+    return (music_.MciPlayer() && Media().Mode() == TMPModes::mpPlaying) ||
+           (music_.MpegPlayer() && music_.MpegPlayer()->Playing());
+  }
+
   testing::TempDir temp_;
   testing::FakeMpegLoader loader_;
   // The module's calls and the media player's, in the order they came.
   CallLog& log_ = loader_.log;
-  testing::IdleTimers timers_;
+  ManualTimers timers_;
   FakeMediaPlayers media_players_{log_};
   RandomGenerator random_;
   MusicModule music_{{loader_, timers_, media_players_, random_}};
@@ -307,6 +376,79 @@ TEST_F(MusicModuleTest, APlayerThatFailsEndsTheMusicQuietly) {
   EXPECT_EQ(loader_.paths.size(), 1u);
   EXPECT_THAT(Started(), IsEmpty());
   EXPECT_EQ(music_.MusicSet().CurrentFile, File("b.mp3"));
+}
+
+TEST_F(MusicModuleTest, AFailingLoopPausesAMinuteBetweenAttempts) {
+  struct Case {
+    std::vector<std::string> names;
+    bool random;
+  };
+  const Case cases[] = {
+      {{"c.wav"}, false},
+      {{"a.mp3"}, false},
+      {{"a.mp3", "c.wav", "d.ogg"}, false},
+      {{"c.wav", "d.ogg", "song.mp3"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front() + " and " + std::to_string(c.names.size() - 1) + " more");
+    log_.clear();
+    music_.StartBackgroundMusic(Setting(c.names, c.random, /*loop=*/true));
+    // As many tracks as the list holds, then a pause.
+    FailWhatPlays();
+    EXPECT_EQ(Started().size(), c.names.size());
+    EXPECT_FALSE(Playing());
+    timers_.Pass(MusicModule::kRetryPauseMs - 1);
+    EXPECT_EQ(Started().size(), c.names.size());
+    // Then one attempt a minute while they keep failing.
+    for (std::size_t minute = 1; minute <= 3; ++minute) {
+      timers_.Pass(1);
+      EXPECT_TRUE(Playing());
+      FailWhatPlays();
+      EXPECT_EQ(Started().size(), c.names.size() + minute);
+      timers_.Pass(MusicModule::kRetryPauseMs - 1);
+    }
+    music_.ClearPlaylist();
+    music_.StopMusic();
+  }
+}
+
+TEST_F(MusicModuleTest, ATrackThatLastsEndsThePause) {
+  music_.StartBackgroundMusic(Setting({"c.wav", "d.ogg"}, /*random=*/false, /*loop=*/true));
+  FailWhatPlays();
+  timers_.Pass(MusicModule::kRetryPauseMs);
+  // The sound output works again: the track plays long enough, and one
+  // failure after it is no reason to pause.
+  ASSERT_TRUE(Playing());
+  EndTrack();
+  for (int i = 0; i < 5; ++i) {
+    FailWhatPlays(1);
+    EndTrack();
+  }
+  EXPECT_THAT(Started(), ElementsAre("media c.wav", "media d.ogg", "media c.wav", "media d.ogg", "media c.wav",
+                                     "media d.ogg", "media c.wav", "media d.ogg", "media c.wav", "media d.ogg",
+                                     "media c.wav", "media d.ogg", "media c.wav", "media d.ogg"));
+  EXPECT_TRUE(Playing());
+}
+
+TEST_F(MusicModuleTest, AFailingListThatDoesNotLoopRunsOutWithoutAPause) {
+  music_.StartBackgroundMusic(Setting({"a.mp3", "c.wav", "d.ogg"}, /*random=*/false, /*loop=*/false));
+  FailWhatPlays();
+  timers_.Pass(2 * MusicModule::kRetryPauseMs);
+  EXPECT_THAT(Started(), ElementsAre("mpeg a.mp3", "media c.wav", "media d.ogg"));
+  EXPECT_EQ(music_.MusicSet().CurrentIndex, -1);
+}
+
+TEST_F(MusicModuleTest, ClosingTheShowEndsThePauseAndTheNextShowStartsAtOnce) {
+  music_.StartBackgroundMusic(Setting({"c.wav"}, /*random=*/false, /*loop=*/true));
+  FailWhatPlays();
+  music_.ClearPlaylist();
+  music_.StopMusic();
+  timers_.Pass(2 * MusicModule::kRetryPauseMs);
+  EXPECT_THAT(Started(), ElementsAre("media c.wav"));
+
+  music_.StartBackgroundMusic(Setting({"c.wav"}, /*random=*/false, /*loop=*/true));
+  EXPECT_THAT(Started(), ElementsAre("media c.wav", "media c.wav"));
+  EXPECT_TRUE(Playing());
 }
 
 }  // namespace
