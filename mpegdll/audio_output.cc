@@ -1,6 +1,12 @@
 #include "mpegdll/audio_output.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <out123.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "mpegdll/mpegdll.h"
 
@@ -19,6 +25,46 @@ constexpr double kDeviceBufferSeconds = 0.25;
 // Bytes decoded and written at a time into a WAV file.
 constexpr std::size_t kFileBlockBytes = 256 * 1024;
 
+// The descriptors open in the process, in ascending order.
+std::vector<int> OpenDescriptors() {
+  std::vector<int> descriptors;
+  DIR* folder = opendir("/proc/self/fd");
+  if (!folder) return descriptors;
+  while (const dirent* entry = readdir(folder)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (*entry->d_name != '.' && *end == '\0' && fd != dirfd(folder)) descriptors.push_back(static_cast<int>(fd));
+  }
+  closedir(folder);
+  std::sort(descriptors.begin(), descriptors.end());
+  return descriptors;
+}
+
+// Neither libout123 nor the libraries below it open everything close-on-
+// exec: ALSA's file plugin pipes to its program, a WAV file is opened with
+// fopen. A device descriptor inherited by a process the program starts
+// later (a web process) outlives the device, and a pipe whose writing end
+// lives on keeps the device's close waiting for its reader for ever. So
+// whatever appeared while the device was opened is marked. A descriptor
+// another thread opened meanwhile is marked as well; it loses nothing, as
+// whoever hands descriptors to a child process passes them on explicitly.
+class CloseOnExecGuard {
+ public:
+  CloseOnExecGuard() : before_(OpenDescriptors()) {}
+  ~CloseOnExecGuard() {
+    for (int fd : OpenDescriptors()) {
+      if (std::binary_search(before_.begin(), before_.end(), fd)) continue;
+      const int flags = fcntl(fd, F_GETFD);
+      if (flags >= 0 && !(flags & FD_CLOEXEC)) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+  }
+  CloseOnExecGuard(const CloseOnExecGuard&) = delete;
+  CloseOnExecGuard& operator=(const CloseOnExecGuard&) = delete;
+
+ private:
+  const std::vector<int> before_;
+};
+
 }  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(int device, const std::string& file_name, long rate, int channels) {
@@ -33,6 +79,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int device, const std::string& fi
   } else {
     return nullptr;
   }
+  CloseOnExecGuard close_on_exec;
   out123_handle* handle = out123_new();
   if (!handle) return nullptr;
   std::unique_ptr<AudioOutput> output(new AudioOutput(handle));

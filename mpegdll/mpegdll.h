@@ -21,6 +21,17 @@
  * one-byte end flag given to Play; it is written with an atomic store, and
  * the caller must read it atomically.
  *
+ * No entry point waits for the output device for long. Stop, Close, Open,
+ * Play, Restart and deinit stop the playback going on, and return within
+ * about 200 ms (plus a read of a stream in progress, see below) even when
+ * the device's write, drain or close never ends: a hung sound server, a
+ * vanished sink, a pipe nobody reads. The playback thread is then left in
+ * the device, with the output and a copy of the samples it was writing;
+ * from then on it touches neither the stream, its callbacks, the decoder
+ * nor the end flag, and it ends on its own once the device lets it go. The
+ * process can still exit normally meanwhile. Pause and SetPriority never
+ * wait for the thread at all.
+ *
  * Player modes and what moves between them:
  *
  *   CLOSED  --Open-->  OPENED  --Play-->  PLAYING  <--Pause(1)/Pause(0)-->  PAUSED
@@ -78,7 +89,8 @@ enum { MPEGDLL_SEEK_BEGIN = 0, MPEGDLL_SEEK_CURRENT = 1, MPEGDLL_SEEK_END = 2 };
  * the playback thread while it plays, and from the calling thread during
  * Open, Play, Restart, Seek and Close. A call in progress on the playback
  * thread is waited for by Stop, Restart, Play, Close, Open and deinit, so a
- * read that blocks holds them up (Pause, Seek and the queries do not wait).
+ * read that blocks holds them up (Pause, Seek and the queries do not wait);
+ * the output device is not.
  * Offsets and sizes are 32-bit: a stream of 2 GiB or more cannot be played.
  *
  * open-stream: called once by Open; sets *nonseekable (preset to 0) and
@@ -140,7 +152,8 @@ int32_t Pause(int32_t resume);
  * MPEGDLL_ERROR_OUTPUT as for Play. */
 int32_t Restart(void);
 /* Stops playback; the stream stays open (mode OPENED) and the end flag is
- * not written. MPEGDLL_ERROR_MODE when the mode is CLOSED or OPENED. */
+ * not written. Returns as told above, without waiting for a device that
+ * does not let go. MPEGDLL_ERROR_MODE when the mode is CLOSED or OPENED. */
 int32_t Stop(void);
 /* The playback thread's priority, as a Windows thread priority level:
  * -15 idle, -2 lowest, -1 below normal, 0 normal, 1 above normal, 2 highest,
@@ -155,16 +168,23 @@ int32_t SetPriority(int32_t level);
  * path; the name is ignored for device 0. MPEGDLL_ERROR_OUTPUT, with the
  * setting unchanged, for another device number or a WAV file without a
  * name. A WAV file is overwritten by each Play and Restart, and is complete
- * (its header written) when the end flag is set or Stop returns. */
+ * (its header written) when the end flag is set or Stop returns, unless its
+ * file system holds the writing up for longer than Stop waits. The
+ * descriptors a device is opened with (a sound server's socket, the pipe
+ * of ALSA's file plugin, a WAV file) are close-on-exec, so that no process
+ * the caller starts later keeps the device open. */
 int32_t SetOutputDevice(int32_t device, const char* output_name);
 /* Starts playback from start_ms to end_ms: a negative start is 0, and a
  * start at or past the end plays nothing; an end of 0, negative or past the
  * end means to the end, and an end at or before the start plays nothing.
- * Playback already going on is stopped first. When the last sample has been
- * handed to the output and the output has drained, *end_flag becomes
- * non-zero and the mode ENDED. end_flag may be null. The module keeps the
- * address until the stream is closed or Play is called again, and never
- * writes it after Stop, Close, deinit, Open or another Play have returned.
+ * Playback already going on is stopped first. Once the last sample has been
+ * handed to the device, *end_flag becomes non-zero and the mode ENDED; the
+ * device drains and closes after that, on the playback thread, and the
+ * next Play waits for that no longer than told above. A WAV file is
+ * written and complete before the flag is set. end_flag may be null. The
+ * module keeps the address until the stream is closed or Play is called
+ * again, and never writes it after Stop, Close, deinit, Open or another
+ * Play have returned.
  * Returns 0 when playback started, otherwise the error code:
  * MPEGDLL_ERROR_MODE without a stream, MPEGDLL_ERROR_OUTPUT when the device
  * cannot be opened (the mode is then OPENED), MPEGDLL_ERROR_NOT_SEEKABLE as

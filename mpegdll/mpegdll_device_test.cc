@@ -1,6 +1,5 @@
 // The default audio output, heard as a person would: a PulseAudio server of
-// the test's own plays into a null sink, whose monitor parec records. The
-// tests are skipped where pulseaudio is not installed.
+// the test's own plays into a null sink, whose monitor parec records.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,10 +10,8 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "mpegdll/mpegdll.h"
@@ -71,7 +68,8 @@ class MpegdllDeviceTest : public ModuleTest {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
-    if (!Installed("pulseaudio") || !Installed("parec")) GTEST_SKIP() << "pulseaudio or parec is not installed";
+    ASSERT_TRUE(Installed("pulseaudio") && Installed("parec"))
+        << "pulseaudio or parec is missing: install the Debian packages pulseaudio and pulseaudio-utils";
     const std::string home = temp_.MakeFolder("pulse");
     const std::string socket = home + "native";
     server_address_ = "unix:" + socket;
@@ -95,20 +93,6 @@ class MpegdllDeviceTest : public ModuleTest {
     ModuleTest::TearDown();
     recorder_.reset();
     server_.reset();
-    for (const auto& [name, value] : saved_variables_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
-  }
-
-  // Sets an environment variable for the test's length.
-  void SetVariable(const std::string& name, const std::string& value) {
-    const char* had = getenv(name.c_str());
-    saved_variables_.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
-    setenv(name.c_str(), value.c_str(), 1);
   }
 
   // Records what the null sink plays into `path` until StopRecording.
@@ -123,7 +107,6 @@ class MpegdllDeviceTest : public ModuleTest {
   void StopRecording() { recorder_->End(); }
 
   std::string server_address_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_variables_;
   std::unique_ptr<Child> server_;
   std::unique_ptr<Child> recorder_;
 };
@@ -137,9 +120,13 @@ TEST_F(MpegdllDeviceTest, PlaysInRealTimeOnTheSoundServer) {
   ASSERT_EQ(Play(0, 1000, &flag_), MPEGDLL_OK);
   EXPECT_TRUE(WaitForFlag(flag_));
   auto took = std::chrono::steady_clock::now() - begin;
-  EXPECT_GE(took, 900ms);
+  // The end is told once the server has the last sample, which it plays
+  // within the device's quarter of a second.
+  EXPECT_GE(took, 700ms);
   EXPECT_LT(took, 3s);
   EXPECT_EQ(GetCurrentPos(), 1000);
+  // The thread drains the output and closes it after telling the end.
+  EXPECT_TRUE(WaitForNoPlaybackThread());
   StopRecording();
   AudioFacts heard = Measure(recording);
   ASSERT_TRUE(heard.readable);

@@ -417,17 +417,10 @@ TEST_F(MpegdllTest, AFileThatCannotBeWrittenEndsPlayback) {
 // The default audio output.
 
 TEST_F(MpegdllTest, DefaultDeviceWithoutASoundServer) {
-  const char* had = getenv("PULSE_SERVER");
-  std::string saved = had ? had : "";
-  setenv("PULSE_SERVER", ("unix:" + temp_.Path() + "no-server").c_str(), 1);
+  SetVariable("PULSE_SERVER", "unix:" + temp_.Path() + "no-server");
   OpenFile(Tone("stereo44.mp3"));
   ASSERT_EQ(SetOutputDevice(MPEGDLL_DEVICE_DEFAULT, nullptr), MPEGDLL_OK);
   std::int32_t result = Play(0, 300, &flag_);
-  if (had) {
-    setenv("PULSE_SERVER", saved.c_str(), 1);
-  } else {
-    unsetenv("PULSE_SERVER");
-  }
   if (result == MPEGDLL_OK) {
     // An ALSA device of this machine took it.
     EXPECT_TRUE(WaitForFlag(flag_));

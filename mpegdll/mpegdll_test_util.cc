@@ -37,6 +37,17 @@ double StatValue(const std::string& report, const std::string& label) {
   return std::strtod(report.c_str() + at + label.size(), nullptr);
 }
 
+// Waits until `holds` is true.
+template <typename Condition>
+bool WaitUntil(Condition holds, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 const std::string& TonesFolder() {
   static const std::string folder = [] {
     std::string path = MPEGDLL_TEST_TONES;
@@ -76,21 +87,11 @@ std::uint8_t FlagValue(std::uint8_t& flag) { return std::atomic_ref<std::uint8_t
 void ClearFlag(std::uint8_t& flag) { std::atomic_ref<std::uint8_t>(flag).store(0); }
 
 bool WaitForFlag(std::uint8_t& flag, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!FlagValue(flag)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+  return WaitUntil([&] { return FlagValue(flag) != 0; }, timeout);
 }
 
 bool WaitForMode(std::int32_t mode, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (GetPlayerMode() != mode) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+  return WaitUntil([&] { return GetPlayerMode() == mode; }, timeout);
 }
 
 void ModuleTest::SetUp() { ASSERT_EQ(init() & 0xff, 1); }
@@ -98,6 +99,19 @@ void ModuleTest::SetUp() { ASSERT_EQ(init() & 0xff, 1); }
 void ModuleTest::TearDown() {
   Close();
   deinit();
+  for (auto variable = saved_variables_.rbegin(); variable != saved_variables_.rend(); ++variable) {
+    if (variable->second) {
+      setenv(variable->first.c_str(), variable->second->c_str(), 1);
+    } else {
+      unsetenv(variable->first.c_str());
+    }
+  }
+}
+
+void ModuleTest::SetVariable(const std::string& name, const std::string& value) {
+  const char* had = getenv(name.c_str());
+  saved_variables_.emplace_back(name, had ? std::optional<std::string>(had) : std::nullopt);
+  setenv(name.c_str(), value.c_str(), 1);
 }
 
 void ModuleTest::OpenFile(const std::string& path) {
@@ -114,14 +128,25 @@ AudioFacts ModuleTest::PlayIntoWav(std::int32_t start_ms, std::int32_t end_ms) {
   return Measure(Wav());
 }
 
-bool PlaybackThreadNice(int& nice) {
+namespace {
+
+// The /proc folders of the module's playback threads.
+std::vector<std::filesystem::path> PlaybackThreads() {
+  std::vector<std::filesystem::path> threads;
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-    std::string comm = ReadBytes(task.path() / "comm");
-    if (comm != "mpegdll play\n") continue;
+    if (ReadBytes(task.path() / "comm") == "mpegdll play\n") threads.push_back(task.path());
+  }
+  return threads;
+}
+
+}  // namespace
+
+bool PlaybackThreadNice(int& nice) {
+  for (const auto& task : PlaybackThreads()) {
     // The fields after the command's closing parenthesis: state is the 3rd
     // field of the line, nice the 19th.
-    std::string stat = ReadBytes(task.path() / "stat");
+    std::string stat = ReadBytes(task / "stat");
     std::size_t close = stat.rfind(')');
     if (close == std::string::npos) return false;
     std::istringstream fields(stat.substr(close + 2));
@@ -134,6 +159,23 @@ bool PlaybackThreadNice(int& nice) {
     }
   }
   return false;
+}
+
+bool WaitForPlaybackThreadIn(long call, std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [call] {
+        for (const auto& task : PlaybackThreads()) {
+          // The number of the system call the thread is blocked in, first.
+          long number = -1;
+          if ((std::istringstream(ReadBytes(task / "syscall")) >> number) && number == call) return true;
+        }
+        return false;
+      },
+      timeout);
+}
+
+bool WaitForNoPlaybackThread(std::chrono::milliseconds timeout) {
+  return WaitUntil([] { return PlaybackThreads().empty(); }, timeout);
 }
 
 // Marks one callback's run, to see whether two ever overlap.

@@ -1,7 +1,7 @@
 // Shared fixtures of the decoder module's tests: the test tones, what sox
 // measures in a WAV file the module wrote, the end flag, the playback
-// thread as /proc shows it, and a stream behind the six callbacks that the
-// tests can hold, break and watch.
+// threads as /proc shows them, and a stream behind the six callbacks that
+// the tests can hold, break and watch.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,9 +11,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "mpegdll/mpegdll.h"
@@ -60,14 +62,24 @@ class ModuleTest : public ::testing::Test {
   // Plays the open stream into Wav(), waits for the end flag and measures
   // what was written.
   AudioFacts PlayIntoWav(std::int32_t start_ms = 0, std::int32_t end_ms = 0);
+  // Sets an environment variable until the test ends.
+  void SetVariable(const std::string& name, const std::string& value);
 
   websaver::testing::TempDir temp_;
   std::uint8_t flag_ = 0;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_variables_;
 };
 
-// The nice value of the module's playback thread, found by its name; false
-// when there is no such thread.
+// The nice value of a playback thread of the module, found by its name;
+// false when there is no such thread.
 bool PlaybackThreadNice(int& nice);
+// Waits until a playback thread of the module is blocked in the system call
+// numbered `call` (SYS_write, ...).
+bool WaitForPlaybackThreadIn(long call, std::chrono::milliseconds timeout = 10s);
+// Waits until the module has no playback thread left.
+bool WaitForNoPlaybackThread(std::chrono::milliseconds timeout = 10s);
 
 // A stream over bytes in memory, handed to the module through the six
 // callbacks. The module may call them on any thread, so everything here is

@@ -2,19 +2,31 @@
 // position and hands the audio to an output, and what the calling thread
 // and that thread share about it.
 //
-// While a Playback exists its thread owns the Decoder (and through it the
-// stream's callbacks) and the AudioOutput; the calling thread touches
-// neither until the Playback is destroyed. Everything else they share is
-// guarded by one mutex. The calling thread's requests (pause, seek,
-// priority, stop) are taken up by the thread between two blocks of audio
-// (a block is what one frame or a few decode to: 26 to 100 ms of sound), or
-// at once while it is paused.
+// The thread uses the Decoder (and through it the stream's callbacks) only
+// between two looks at the stop request, and never after it saw one; the
+// calling thread touches the Decoder again once Stop() returned. The
+// AudioOutput is the thread's alone. The calling thread's requests (pause,
+// seek, priority, stop) are taken up by the thread between two blocks of
+// audio (a block is what one frame or a few decode to: 26 to 100 ms of
+// sound), or at once while it is paused.
+//
+// A device may take for ever to take samples, drain or close (a sound
+// server that hangs, a sink that vanished, a pipe nobody reads). So the
+// thread writes to a device from a copy of the samples, out of the
+// decoder's memory, and a Stop that finds it in the device waits for it
+// only for a moment: then it leaves the thread behind, owning its output,
+// its samples and its share of the state, to end on its own whenever the
+// device lets it go. A WAV file's writer copies the samples at once and is
+// handed the decoder's memory straight away.
+//
+// Every method runs on the calling thread and waits for the playback thread
+// only as long as it takes to decode a block (a read of the stream that
+// blocks holds it up), apart from Stop's moment for the device.
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace websaver::mpegdll {
@@ -30,8 +42,10 @@ class Playback {
   };
 
   // Starts the thread. It moves `decoder` to range.start (on a stream that
-  // cannot seek, by decoding up to it), plays to range.end, drains the
-  // output, closes it, and then stores 1 into *end_flag (unless null).
+  // cannot seek, by decoding up to it) and plays to range.end. Once the
+  // last sample was handed to a device it stores 1 into *end_flag (unless
+  // null) and then drains and closes the device; a WAV file is drained and
+  // closed (made complete) first.
   Playback(Decoder& decoder, std::unique_ptr<AudioOutput> output, Range range, std::uint8_t* end_flag,
            int priority_level);
   // Stop()s.
@@ -39,9 +53,11 @@ class Playback {
   Playback(const Playback&) = delete;
   Playback& operator=(const Playback&) = delete;
 
-  // Stops the thread and waits for it: from then on the end flag is not
-  // written, and the decoder is the caller's again. Position() then tells
-  // where playback stopped.
+  // Stops the thread: from then on the end flag is not written, and the
+  // decoder is the caller's again. Waits for a read of the stream in
+  // progress, and for the output to stop and close for up to kDeviceGrace;
+  // an output that takes longer is left to the thread, which is let go.
+  // Position() then tells where playback stopped.
   void Stop();
   void Pause();
   void Resume();
@@ -57,46 +73,15 @@ class Playback {
   // Of the frame decoded last, in kbit/s.
   int Bitrate() const;
 
+  // How long Stop waits for the output to stop and close.
+  static constexpr std::chrono::milliseconds kDeviceGrace{120};
+
  private:
-  // What the calling thread asked for, as the thread takes it up.
-  struct Requests {
-    bool stop = false;
-    bool paused = false;
-    bool seek = false;
-    std::int64_t seek_target = 0;
-    int priority_level = 0;
-    std::uint64_t seek_count = 0;
-  };
+  struct State;
+  class Worker;
 
-  void Run(std::unique_ptr<AudioOutput> output);
-  // Plays until the end of the range; false when stopped.
-  bool PlayRange(AudioOutput& output);
-  Requests TakeRequests();
-  // Waits while paused, taking up priority changes; the requests that ended
-  // the wait.
-  Requests WaitWhilePaused(int& applied_level);
-  void ApplyPriority(int level, int& applied_level);
-  void Publish(std::int64_t position, std::uint64_t seek_count);
-
-  Decoder& decoder_;
-  const Range range_;
-  std::uint8_t* const end_flag_;
-  int base_nice_ = 0;  // the thread's nice value before any priority was set
-
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  // Guarded by mutex_.
-  bool stop_ = false;
-  bool paused_ = false;
-  bool seek_pending_ = false;
-  std::int64_t seek_target_ = 0;
-  std::uint64_t seek_count_ = 0;  // seeks asked for so far
-  int priority_level_;
-  std::int64_t position_;
-  int bitrate_;
-  bool ended_ = false;
-
-  std::thread thread_;  // last: started once everything above is set
+  std::shared_ptr<State> state_;
+  std::thread thread_;
 };
 
 }  // namespace websaver::mpegdll

@@ -3,8 +3,9 @@
 // MPEGDLL_ERROR_ code (or the value asked for, with the code in `error`).
 //
 // All methods run on the calling thread. Playback runs on the thread of a
-// Playback, which the Player starts and always stops and joins before it
-// touches the decoder or the stream again.
+// Playback, which the Player starts and always stops before it touches the
+// decoder or the stream again; a stop hands them back even when the thread
+// is left behind in a device that does not let go.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,7 @@ class Player {
 
   // Starts playback of `request` from the decoder's stream.
   int Start(const PlayRequest& request);
-  // Stops and joins the playback thread, keeping its position.
+  // Stops the playback thread, keeping its position.
   void StopPlayback();
   // Starts a non-seekable stream over when `sample` lies behind the decoder.
   int Rewind(std::int64_t sample);
