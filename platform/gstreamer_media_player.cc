@@ -1,6 +1,9 @@
 #include "platform/gstreamer_media_player.h"
 
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace websaver {
 namespace {
@@ -34,7 +37,33 @@ void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
   g_object_set(element, "buffer-time", kOutputBufferMicroseconds, "latency-time", kOutputPeriodMicroseconds, nullptr);
 }
 
+// Runs `change` on a thread of its own, which owns it and what it holds,
+// and tells when it is done. Nobody joins the thread: a change held up in a
+// device ends when the device lets go, or with the process.
+template <typename Change>
+std::shared_future<void> RunOnItsOwnThread(Change change) {
+  auto task = std::make_shared<std::packaged_task<void()>>(std::move(change));
+  std::shared_future<void> done = task->get_future().share();
+  try {
+    std::thread([task] { (*task)(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: better late than never.
+    (*task)();
+  }
+  return done;
+}
+
 }  // namespace
+
+GStreamerMediaPlayer::BusWatch::BusWatch(GstElement* pipeline, GStreamerMediaPlayer* player)
+    : bus_(gst_element_get_bus(pipeline)) {
+  gst_bus_add_watch(bus_, &GStreamerMediaPlayer::OnBusMessage, player);
+}
+
+GStreamerMediaPlayer::BusWatch::~BusWatch() {
+  gst_bus_remove_watch(bus_);
+  gst_object_unref(bus_);
+}
 
 GStreamerMediaPlayer::~GStreamerMediaPlayer() {
   Close();
@@ -50,35 +79,35 @@ void GStreamerMediaPlayer::Open() {
     g_clear_error(&error);
     throw EMCIDeviceError(message);
   }
-  pipeline_ = gst_element_factory_make("playbin", nullptr);
-  if (!pipeline_) {
+  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+  if (!playbin) {
     g_free(uri);
     throw EMCIDeviceError("GStreamer's playbin is not installed");
   }
-  gst_object_ref_sink(pipeline_);
-  g_object_set(pipeline_, "uri", uri, "flags", kPlayAudio | kPlaySoftVolume, nullptr);
+  pipeline_.reset(GST_ELEMENT(gst_object_ref_sink(playbin)));
+  g_object_set(pipeline_.get(), "uri", uri, "flags", kPlayAudio | kPlaySoftVolume, nullptr);
   g_free(uri);
-  g_signal_connect(pipeline_, "deep-element-added", G_CALLBACK(OnElementAdded), nullptr);
+  g_signal_connect(pipeline_.get(), "deep-element-added", G_CALLBACK(OnElementAdded), nullptr);
 
-  if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) FailOpen("cannot be opened");
+  if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    FailOpen("cannot be opened");
+  }
   GstState state = GST_STATE_NULL;
-  if (gst_element_get_state(pipeline_, &state, nullptr, kOpenTimeout) != GST_STATE_CHANGE_SUCCESS ||
+  if (gst_element_get_state(pipeline_.get(), &state, nullptr, kOpenTimeout) != GST_STATE_CHANGE_SUCCESS ||
       state != GST_STATE_PAUSED) {
     FailOpen("cannot be played");
   }
   gint audio_streams = 0;
-  g_object_get(pipeline_, "n-audio", &audio_streams, nullptr);
+  g_object_get(pipeline_.get(), "n-audio", &audio_streams, nullptr);
   if (audio_streams < 1) FailOpen("holds no sound");
 
-  GstBus* bus = gst_element_get_bus(pipeline_);
-  gst_bus_add_watch(bus, &GStreamerMediaPlayer::OnBusMessage, this);
-  gst_object_unref(bus);
+  bus_watch_ = std::make_unique<BusWatch>(pipeline_.get(), this);
   at_end_ = false;
 }
 
 void GStreamerMediaPlayer::FailOpen(const char* fallback) {
   std::string message = fallback;
-  GstBus* bus = gst_element_get_bus(pipeline_);
+  GstBus* bus = gst_element_get_bus(pipeline_.get());
   if (GstMessage* failure = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
     GError* error = nullptr;
     gst_message_parse_error(failure, &error, nullptr);
@@ -87,20 +116,20 @@ void GStreamerMediaPlayer::FailOpen(const char* fallback) {
     gst_message_unref(failure);
   }
   gst_object_unref(bus);
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
-  gst_clear_object(&pipeline_);
+  Close();
   throw EMCIDeviceError(FileName() + ": " + message);
 }
 
 void GStreamerMediaPlayer::Play() {
   if (!pipeline_) throw EMCIDeviceError("no file is open");
+  if (!Settled()) throw EMCIDeviceError(FileName() + ": the sound output does not respond");
   EndPlay(TMPNotifyValues::nvSuperseded);
   if (at_end_) {
     // Played to its end before: from the start again.
-    gst_element_seek_simple(pipeline_, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+    gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
     at_end_ = false;
   }
-  if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     throw EMCIDeviceError(FileName() + ": cannot be played");
   }
   playing_ = true;
@@ -115,18 +144,32 @@ TMPModes GStreamerMediaPlayer::Mode() {
 void GStreamerMediaPlayer::Stop() {
   if (!pipeline_) return;
   EndPlay(TMPNotifyValues::nvAborted);
-  gst_element_set_state(pipeline_, GST_STATE_PAUSED);
-  gst_element_get_state(pipeline_, nullptr, nullptr, kOpenTimeout);
+  // A pause still on its way needs no second one.
+  if (!Settled()) return;
+  ElementPtr pipeline(GST_ELEMENT(gst_object_ref(pipeline_.get())));
+  state_change_ = RunOnItsOwnThread([pipeline = std::move(pipeline)] {
+    gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
+    gst_element_get_state(pipeline.get(), nullptr, nullptr, kOpenTimeout);
+  });
+  state_change_.wait_for(kSettleDeadline);
 }
 
 void GStreamerMediaPlayer::Close() {
   if (!pipeline_) return;
   EndPlay(TMPNotifyValues::nvAborted);
-  GstBus* bus = gst_element_get_bus(pipeline_);
-  gst_bus_remove_watch(bus);
-  gst_object_unref(bus);
-  gst_element_set_state(pipeline_, GST_STATE_NULL);
-  gst_clear_object(&pipeline_);
+  bus_watch_.reset();
+  // A pipeline whose pause is still held up closes no sooner.
+  const bool settled = Settled();
+  state_change_ = {};
+  std::shared_future<void> closed = RunOnItsOwnThread([pipeline = std::move(pipeline_)]() mutable {
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    pipeline.reset();
+  });
+  if (settled) closed.wait_for(kSettleDeadline);
+}
+
+bool GStreamerMediaPlayer::Settled() const {
+  return !state_change_.valid() || state_change_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void GStreamerMediaPlayer::EndPlay(TMPNotifyValues value) {
@@ -139,18 +182,22 @@ void GStreamerMediaPlayer::EndPlay(TMPNotifyValues value) {
 
 gboolean GStreamerMediaPlayer::OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
   auto* self = static_cast<GStreamerMediaPlayer*>(data);
-  switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS:
-      self->at_end_ = true;
-      self->EndPlay(TMPNotifyValues::nvSuccessful);
-      break;
-    case GST_MESSAGE_ERROR:
-      // A file that breaks off while playing ends as a failed play; the
-      // pipeline stays open until it is closed.
-      self->EndPlay(TMPNotifyValues::nvFailure);
-      break;
-    default:
-      break;
+  try {
+    switch (GST_MESSAGE_TYPE(message)) {
+      case GST_MESSAGE_EOS:
+        self->at_end_ = true;
+        self->EndPlay(TMPNotifyValues::nvSuccessful);
+        break;
+      case GST_MESSAGE_ERROR:
+        // A file that breaks off while playing ends as a failed play; the
+        // pipeline stays open until it is closed.
+        self->EndPlay(TMPNotifyValues::nvFailure);
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+    // Out of memory for a notification: it is lost, the loop goes on.
   }
   return G_SOURCE_CONTINUE;
 }
@@ -162,7 +209,11 @@ gboolean GStreamerMediaPlayer::OnDeliverNotifications(gpointer data) {
   while (!self->notifications_.empty()) {
     const TMPNotifyValues value = self->notifications_.front();
     self->notifications_.pop_front();
-    if (self->OnNotify) self->OnNotify(*self, value);
+    try {
+      if (self->OnNotify) self->OnNotify(*self, value);
+    } catch (...) {
+      // The owner's handler failed; the next notification still goes out.
+    }
   }
   return G_SOURCE_REMOVE;
 }

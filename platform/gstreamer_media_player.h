@@ -3,11 +3,23 @@
 // plugins can decode it. Open prerolls the file and fails when it cannot
 // be played; notifications come from the main loop, where the pipeline's
 // bus is watched.
+//
+// Threads: every call comes from the main thread, and notifications arrive
+// there. Stop and Close hand the pipeline's state change to a thread of its
+// own and wait for it at most kSettleDeadline: a sound output that takes no
+// samples (an ALSA device whose write blocks, a hung sound server) keeps its
+// sink, and with it any state change, from returning. Such a pipeline is
+// given up: the thread keeps it, takes it down whenever the sink lets go
+// (maybe never), and does not keep the process from exiting. While a
+// paused pipeline has not settled, Play refuses it; Close then waits no
+// more.
 #pragma once
 
 #include <gst/gst.h>
 
+#include <chrono>
 #include <deque>
+#include <future>
 #include <memory>
 
 #include "music/media_player.h"
@@ -16,18 +28,40 @@ namespace websaver {
 
 class GStreamerMediaPlayer : public TMediaPlayer {
  public:
+  // How long Stop and Close wait for the pipeline to settle.
+  static constexpr std::chrono::milliseconds kSettleDeadline{200};
+
   GStreamerMediaPlayer() = default;
   ~GStreamerMediaPlayer() override;
   GStreamerMediaPlayer(const GStreamerMediaPlayer&) = delete;
   GStreamerMediaPlayer& operator=(const GStreamerMediaPlayer&) = delete;
 
   void Open() override;
+  // Throws EMCIDeviceError when nothing is open or a Stop has not settled.
   void Play() override;
   TMPModes Mode() override;
   void Stop() override;
   void Close() override;
 
  private:
+  struct ObjectUnref {
+    void operator()(gpointer object) const { gst_object_unref(object); }
+  };
+  using ElementPtr = std::unique_ptr<GstElement, ObjectUnref>;
+
+  // The bus watch of an open pipeline; removed when this goes, so that no
+  // bus message reaches a player that is closed or gone.
+  class BusWatch {
+   public:
+    BusWatch(GstElement* pipeline, GStreamerMediaPlayer* player);
+    ~BusWatch();
+    BusWatch(const BusWatch&) = delete;
+    BusWatch& operator=(const BusWatch&) = delete;
+
+   private:
+    GstBus* bus_;
+  };
+
   static gboolean OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
   static gboolean OnDeliverNotifications(gpointer self);
   // Ends the Play waiting for its notification, if any, with `value`; the
@@ -35,8 +69,13 @@ class GStreamerMediaPlayer : public TMediaPlayer {
   void EndPlay(TMPNotifyValues value);
   // Throws EMCIDeviceError with what the bus says went wrong, or `fallback`.
   [[noreturn]] void FailOpen(const char* fallback);
+  // Whether the last state change handed to a thread has finished.
+  bool Settled() const;
 
-  GstElement* pipeline_ = nullptr;
+  ElementPtr pipeline_;
+  std::unique_ptr<BusWatch> bus_watch_;
+  // The last state change handed to a thread (Stop's pause).
+  std::shared_future<void> state_change_;
   bool playing_ = false;
   bool at_end_ = false;
   // A Play has not had its notification yet.

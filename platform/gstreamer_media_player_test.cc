@@ -1,11 +1,23 @@
 #include "platform/gstreamer_media_player.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,6 +159,126 @@ TEST_F(GStreamerMediaPlayerTest, NothingArrivesOnceThePlayerIsGone) {
   player_.reset();
   RunFor(200ms);
   EXPECT_THAT(notified_, IsEmpty());
+}
+
+// A sound output that takes nothing: ALSA's default device made the file
+// plugin, piping into a program that never reads, with no sound server to be
+// found. The test runs the program again as a child with that output; the
+// child plays into it until the device holds playback up, stops and closes,
+// and ends as a program does, with the threads left in the device.
+
+// Set in the child's environment: the tone it plays.
+constexpr char kBlockedOutputTone[] = "WEBSAVER_TEST_BLOCKED_OUTPUT_TONE";
+
+// What "on time" is for Stop and Close, which promise about 200 ms.
+constexpr auto kPromptly = 250ms;
+
+// The threads of this process that wait in a write to a pipe: to a program
+// at a device's end that takes no more.
+std::set<std::string> ThreadsWritingToAPipe() {
+  std::set<std::string> threads;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream call(task.path() / "syscall");
+    long number = -1;
+    std::string fd;
+    if (!(call >> number >> fd) || number != SYS_write) continue;
+    std::error_code error;
+    const std::string target =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(std::stol(fd, nullptr, 16)), error);
+    if (target.starts_with("pipe:")) threads.insert(task.path().filename());
+  }
+  return threads;
+}
+
+// The child's part.
+void PlayIntoABlockedOutput(const std::string& tone) {
+  GStreamerMediaPlayers players;
+  for (bool close : {false, true}) {
+    SCOPED_TRACE(close ? "Close" : "Stop, then Close");
+    std::vector<TMPNotifyValues> notified;
+    std::unique_ptr<TMediaPlayer> player = players.CreateMediaPlayer();
+    player->OnNotify = [&](TMediaPlayer&, TMPNotifyValues value) { notified.push_back(value); };
+    player->SetFileName(tone);
+    player->Open();
+    // Threads left in the devices of the cases before do not count.
+    const std::set<std::string> held_before = ThreadsWritingToAPipe();
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] {
+      const std::set<std::string> held = ThreadsWritingToAPipe();
+      return std::any_of(held.begin(), held.end(), [&](const std::string& id) { return !held_before.contains(id); });
+    })) << "the sound output did not hold playback up";
+
+    auto begin = std::chrono::steady_clock::now();
+    if (!close) {
+      player->Stop();
+      EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptly);
+      EXPECT_EQ(player->Mode(), TMPModes::mpStopped);
+      // The pause is held up with the sink: the pipeline cannot play again.
+      EXPECT_THROW(player->Play(), EMCIDeviceError);
+      begin = std::chrono::steady_clock::now();
+    }
+    player->Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptly);
+    EXPECT_EQ(player->Mode(), TMPModes::mpNotReady);
+    RunFor(300ms);
+    EXPECT_THAT(notified, ElementsAre(TMPNotifyValues::nvAborted));
+  }
+}
+
+TEST(GStreamerMediaPlayerOnABlockedOutput, StopAndCloseReturnOnTimeAndTheProgramStillEnds) {
+  if (const char* tone = std::getenv(kBlockedOutputTone)) return PlayIntoABlockedOutput(tone);
+
+  testing::TempDir temp;
+  const std::string tone = temp.Path() + "tone.wav";
+  const std::string command = "sox -n -r 44100 -c 2 '" + tone + "' synth 30 sine 440 vol 0.3 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string reader =
+      temp.WriteFile("reader", "#!/bin/sh\necho $$ >>'" + temp.Path() + "readers'\nexec sleep 1000\n");
+  ASSERT_EQ(chmod(reader.c_str(), 0755), 0);
+  const std::string alsa_config =
+      temp.WriteFile("asound.conf", "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"|exec '" +
+                                        reader + "'\"\n  format raw\n}\n");
+
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+  environment.push_back("ALSA_CONFIG_PATH=" + alsa_config);
+  environment.push_back("PULSE_SERVER=unix:" + temp.Path() + "no-server");
+  environment.push_back(std::string(kBlockedOutputTone) + "=" + tone);
+  std::vector<std::string> arguments = {
+      "websaver_platform_tests",
+      "--gtest_filter=" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+          "." + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  const auto pointers = [](std::vector<std::string>& strings) {
+    std::vector<char*> list;
+    for (std::string& text : strings) list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+  };
+  const std::string output = temp.Path() + "output";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, pointers(arguments).data(),
+                                  pointers(environment).data());
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
+
+  // Waits for the child's end itself, as long as a slow machine may need.
+  const int child_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  ASSERT_GE(child_fd, 0);
+  pollfd ended{child_fd, POLLIN, 0};
+  const bool in_time = poll(&ended, 1, 60000) == 1;
+  close(child_fd);
+  if (!in_time) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::ifstream readers(temp.Path() + "readers");
+  for (pid_t pid; readers >> pid;) kill(pid, SIGKILL);
+
+  EXPECT_TRUE(in_time) << "the child did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing::ReadFileOrFail(output);
 }
 
 }  // namespace
