@@ -49,10 +49,11 @@ struct TMyMusicSet {
 
 class MusicModule : public BackgroundMusic {
  public:
-  // A track that ends sooner than this after its start failed. Longer than
-  // the MPEG player's one-second end check with room to spare, so that a
-  // track that fails at once never looks played.
-  static constexpr std::uint32_t kFailedTrackMs = 3000;
+  // A track that ends sooner than this after its start failed. The MPEG
+  // player checks for the end once a second: a track that fails at once is
+  // reported on its first check, one that played on its second at the
+  // earliest; this lies between the two.
+  static constexpr std::uint32_t kFailedTrackMs = 1500;
   // The pause before the next attempt once every track failed in a row.
   static constexpr std::uint32_t kRetryPauseMs = 60000;
 
