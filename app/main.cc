@@ -1,9 +1,12 @@
 // Program entry: one run of the screensaver does exactly one thing, chosen
 // by its command line, and ends.
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 #include "dialogs/distribute_config_form.h"
 #include "dialogs/other_preview_form.h"
 #include "music/music_module.h"
+#include "platform/exit_deadline.h"
 #include "platform/foreground_window.h"
 #include "platform/glib_timer.h"
 #include "platform/gstreamer_media_player.h"
@@ -46,8 +50,60 @@ void RunMainWindow(GtkWindow* window) {
   gtk_main();
 }
 
+// SIGTERM and SIGINT end a show as an allowed input does, with status 0,
+// also while it starts. Loading the libraries takes a good part of a second,
+// so they are caught from before the libraries' initialisers run, and
+// remembered until there is a show to stop; every other run mode gets them
+// back as they were.
+volatile std::sig_atomic_t early_stop = 0;
+
+void RecordEarlyStop(int signal_number) { early_stop = signal_number; }
+
+void CatchEarlyStops(int, char**, char**) {
+  struct sigaction action {};
+  action.sa_handler = RecordEarlyStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// The executable's pre-initialisers run before those of any library.
+[[gnu::section(".preinit_array"), gnu::used]] void (*const catch_early_stops)(int, char**, char**) = CatchEarlyStops;
+
+// For the run modes other than the show: the signals as they were, and one
+// that came meanwhile acts now.
+void ReleaseEarlyStops() {
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+  if (early_stop != 0) std::raise(early_stop);
+}
+
+// While it lives, SIGTERM and SIGINT call `stop` on the main loop.
+class StopSignals {
+ public:
+  explicit StopSignals(std::function<void()> stop) : stop_(std::move(stop)) {
+    sources_[0] = g_unix_signal_add(SIGTERM, &StopSignals::OnSignal, this);
+    sources_[1] = g_unix_signal_add(SIGINT, &StopSignals::OnSignal, this);
+  }
+  ~StopSignals() {
+    for (guint source : sources_) g_source_remove(source);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static gboolean OnSignal(gpointer self) {
+    static_cast<StopSignals*>(self)->stop_();
+    return G_SOURCE_CONTINUE;
+  }
+
+  std::function<void()> stop_;
+  guint sources_[2];
+};
+
 // The show, on every monitor, or inside `host_window` when a screensaver
-// host gives it one; 1 when that window is not there.
+// host gives it one. A host's window that is not there, or goes, ends the
+// show as the host's SIGTERM would: status 0.
 int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator& random, WindowHandle host_window,
             WindowHandle saved_foreground_window) {
   const bool hosted = host_window != 0;
@@ -62,35 +118,63 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
                                                 settings.location.ProgramFolder + settings.location.SaverName)};
   }
 
-  ShowPlacement placement;
-  std::optional<HostArea> host_area;
-  if (hosted) {
-    host_area = FindHostArea(host_window);
-    if (!host_area) {
-      g_printerr("websaver: there is no window 0x%lx to show in\n", static_cast<unsigned long>(host_window));
-      return 1;
+  // Set once there is a show to stop. The signals stay ours until the end,
+  // through the teardown: a further stop then changes nothing.
+  std::function<void()> stop_show;
+  StopSignals stop_signals([&] {
+    if (stop_show) {
+      stop_show();
+    } else {
+      early_stop = SIGTERM;
     }
-    placement = {true, {0, 0, host_area->width, host_area->height}};
+  });
+  {
+    std::optional<HostErrorTrap> host_errors;
+    ShowPlacement placement;
+    std::optional<HostArea> host_area;
+    if (hosted) {
+      host_errors.emplace();
+      host_area = FindHostArea(host_window);
+      if (!host_area) {
+        g_printerr("websaver: there is no window 0x%lx to show in\n", static_cast<unsigned long>(host_window));
+        return 0;
+      }
+      placement = {true, {0, 0, host_area->width, host_area->height}};
+    }
+    ChooseWebRenderer();
+    ToplevelWindow window(hosted ? MakeHostedWindow("WebFullscreenForm")
+                                 : MakeFullscreenWindow("WebFullscreenForm", placement.page_area));
+    MpegModuleFile mpeg_modules;
+    GlibTimers timers;
+    GStreamerMediaPlayers media_players;
+    MusicModule music({mpeg_modules, timers, media_players, random});
+    music.SetUseMediaPlayerForMp3(settings.setting.MediaPlayerMp3);
+    TWebFullscreenForm form(window.get(), placement, settings.setting, registry, random, music);
+    stop_show = [&] { form.Stop(); };
+    std::optional<HostWatch> host;
+    if (early_stop != 0) {
+      // Stopped while starting: nothing is shown.
+      form.Stop();
+    } else if (hosted) {
+      host.emplace(
+          host_window,
+          [&](int width, int height) {
+            ResizeInsideHost(window.get(), width, height);
+            form.SetPageArea({0, 0, width, height});
+          },
+          [&] { form.Stop(); });
+      ShowInsideHost(window.get(), host_window, 0, 0, host_area->width, host_area->height);
+      // Gone before the watch began: no news of it will come.
+      if (!host->StillThere()) form.Stop();
+    } else {
+      gtk_widget_show_all(GTK_WIDGET(window.get()));
+    }
+    form.Run();
+    stop_show = nullptr;
+    if (!hosted) SetForegroundWindow(saved_foreground_window);
   }
-  ChooseWebRenderer();
-  ToplevelWindow window(hosted ? MakeHostedWindow("WebFullscreenForm")
-                               : MakeFullscreenWindow("WebFullscreenForm", placement.page_area));
-  MpegModuleFile mpeg_modules;
-  GlibTimers timers;
-  GStreamerMediaPlayers media_players;
-  MusicModule music({mpeg_modules, timers, media_players, random});
-  music.SetUseMediaPlayerForMp3(settings.setting.MediaPlayerMp3);
-  TWebFullscreenForm form(window.get(), placement, settings.setting, registry, random, music);
-  std::optional<HostSizeWatch> host_size;
-  if (hosted) {
-    ShowInsideHost(window.get(), host_window, 0, 0, host_area->width, host_area->height);
-    host_size.emplace(host_window, [&](int width, int height) {
-      ResizeInsideHost(window.get(), width, height);
-      form.SetPageArea({0, 0, width, height});
-    });
-  }
-  RunMainWindow(window.get());
-  if (!hosted) SetForegroundWindow(saved_foreground_window);
+  // The teardown is over; whatever WebKit or the sound left running goes.
+  EndHelperProcesses();
   return 0;
 }
 
@@ -129,6 +213,7 @@ int Run(int argc, char** argv) {
   } else {
     startup = ParseCommandLine(arguments, GetForegroundWindow);
   }
+  if (startup.RunMode != kShowMode) ReleaseEarlyStops();
 
   RegistryFile registry(RegistryFile::DefaultPath());
   RandomGenerator random;

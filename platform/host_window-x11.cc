@@ -51,31 +51,58 @@ void ResizeInsideHost(GtkWindow* window, int width, int height) {
   gdk_x11_display_error_trap_pop_ignored(display);
 }
 
-HostSizeWatch::HostSizeWatch(WindowHandle host, std::function<void(int, int)> resized)
-    : host_(gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), host)), resized_(std::move(resized)) {
+HostWatch::HostWatch(WindowHandle host, std::function<void(int, int)> resized, std::function<void()> gone)
+    : host_id_(host),
+      host_(gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), host)),
+      resized_(std::move(resized)),
+      gone_(std::move(gone)) {
   if (!host_) return;
-  // Asks the X server for the host's structure events; they come to this
-  // client in addition to the host's own.
+  // Asks the X server for the host's structure events (size, destruction);
+  // they come to this client in addition to the host's own.
+  GdkDisplay* display = gdk_window_get_display(host_);
+  gdk_x11_display_error_trap_push(display);
   gdk_window_set_events(host_, static_cast<GdkEventMask>(gdk_window_get_events(host_) | GDK_STRUCTURE_MASK));
-  gdk_window_add_filter(host_, &HostSizeWatch::Filter, this);
+  gdk_x11_display_error_trap_pop_ignored(display);
+  gdk_window_add_filter(host_, &HostWatch::Filter, this);
 }
 
-HostSizeWatch::~HostSizeWatch() {
+HostWatch::~HostWatch() {
   if (!host_) return;
-  gdk_window_remove_filter(host_, &HostSizeWatch::Filter, this);
+  gdk_window_remove_filter(host_, &HostWatch::Filter, this);
   g_object_unref(host_);
 }
 
-GdkFilterReturn HostSizeWatch::Filter(GdkXEvent* x_event, GdkEvent*, gpointer data) {
-  auto* self = static_cast<HostSizeWatch*>(data);
+bool HostWatch::StillThere() const {
+  if (!host_ || reported_gone_) return false;
+  GdkDisplay* display = gdk_window_get_display(host_);
+  XWindowAttributes attributes{};
+  gdk_x11_display_error_trap_push(display);
+  const Status found = XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(display), host_id_, &attributes);
+  return gdk_x11_display_error_trap_pop(display) == 0 && found;
+}
+
+GdkFilterReturn HostWatch::Filter(GdkXEvent* x_event, GdkEvent*, gpointer data) {
+  auto* self = static_cast<HostWatch*>(data);
   const auto* event = static_cast<const XEvent*>(x_event);
-  if (event->type == ConfigureNotify &&
-      (event->xconfigure.width != self->width_ || event->xconfigure.height != self->height_)) {
-    self->width_ = event->xconfigure.width;
-    self->height_ = event->xconfigure.height;
-    self->resized_(self->width_, self->height_);
+  try {
+    if (event->type == ConfigureNotify && event->xconfigure.window == self->host_id_ &&
+        (event->xconfigure.width != self->width_ || event->xconfigure.height != self->height_)) {
+      self->width_ = event->xconfigure.width;
+      self->height_ = event->xconfigure.height;
+      self->resized_(self->width_, self->height_);
+    } else if (event->type == DestroyNotify && event->xdestroywindow.window == self->host_id_ &&
+               !self->reported_gone_) {
+      self->reported_gone_ = true;
+      self->gone_();
+    }
+  } catch (...) {
+    // Nothing may cross back into GDK; the show carries on.
   }
   return GDK_FILTER_CONTINUE;
 }
+
+HostErrorTrap::HostErrorTrap() : display_(gdk_display_get_default()) { gdk_x11_display_error_trap_push(display_); }
+
+HostErrorTrap::~HostErrorTrap() { gdk_x11_display_error_trap_pop_ignored(display_); }
 
 }  // namespace websaver

@@ -1,6 +1,11 @@
 // A host's window: an X window of another client that the preview (/p) or
 // a screensaver host's show (-window-id) is given to draw in. Our window is
 // reparented into it, so that it becomes its child and covers it.
+//
+// The host may destroy its window at any moment, between any two of our
+// requests, and ours goes with it: every request on or inside it is made
+// under an error trap, and HostWatch reports the window gone. Main thread
+// only.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -30,22 +35,47 @@ void ShowInsideHost(GtkWindow* window, WindowHandle host, int x, int y, int widt
 // Gives `window`, inside a host's window, the size `width` by `height`.
 void ResizeInsideHost(GtkWindow* window, int width, int height);
 
-// Calls `resized` with the new size whenever `host` changes size, until the
-// watch is destroyed.
-class HostSizeWatch {
+// Calls `resized` with the new size whenever `host` changes size, and
+// `gone` once when it is destroyed, until the watch is destroyed. Neither is
+// called from the constructor: a window that is gone already, or goes
+// before the watch has begun, is found by StillThere.
+class HostWatch {
  public:
-  HostSizeWatch(WindowHandle host, std::function<void(int width, int height)> resized);
-  ~HostSizeWatch();
-  HostSizeWatch(const HostSizeWatch&) = delete;
-  HostSizeWatch& operator=(const HostSizeWatch&) = delete;
+  HostWatch(WindowHandle host, std::function<void(int width, int height)> resized, std::function<void()> gone);
+  ~HostWatch();
+  HostWatch(const HostWatch&) = delete;
+  HostWatch& operator=(const HostWatch&) = delete;
+
+  // Asks the server whether the window is still there; from the moment
+  // this says so, its end is reported to `gone`.
+  bool StillThere() const;
 
  private:
   static GdkFilterReturn Filter(GdkXEvent* x_event, GdkEvent* event, gpointer watch);
 
+  WindowHandle host_id_;
   GdkWindow* host_;
   std::function<void(int, int)> resized_;
+  std::function<void()> gone_;
+  bool reported_gone_ = false;
   int width_ = 0;
   int height_ = 0;
+};
+
+// For as long as it lives, X errors that no narrower trap catches are
+// caught here instead of ending the program: in a host's window, requests
+// GTK and WebKit make on our windows fail once the host has destroyed them,
+// before the news of it arrives. The errors are counted, not reported; the
+// host's going ends the show through HostWatch.
+class HostErrorTrap {
+ public:
+  HostErrorTrap();
+  ~HostErrorTrap();
+  HostErrorTrap(const HostErrorTrap&) = delete;
+  HostErrorTrap& operator=(const HostErrorTrap&) = delete;
+
+ private:
+  GdkDisplay* display_;
 };
 
 }  // namespace websaver

@@ -1,5 +1,5 @@
 // Modal message boxes, standing in for MessageBox: plain text, never
-// markup, one OK button, kept above a full-screen show.
+// markup, one OK button, kept above a full-screen show. Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,7 +10,12 @@ namespace websaver {
 
 enum class MessageIcon { kNone, kInformation };
 
-// Shows the box and returns when it is dismissed.
+// Shows the box and returns when it is dismissed, by the user or by
+// CloseMessageBoxes.
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon);
+
+// Dismisses every box that ShowMessageBox has up, as if its OK button were
+// pressed; each of those calls returns as soon as control comes back to it.
+void CloseMessageBoxes();
 
 }  // namespace websaver

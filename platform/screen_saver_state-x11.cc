@@ -1,8 +1,11 @@
 #include "platform/screen_saver_state.h"
 
 #include <X11/extensions/Xfixes.h>
-#include <X11/extensions/scrnsaver.h>
 #include <gdk/gdkx.h>
+
+#include <string>
+
+#include "platform/exit_deadline.h"
 
 namespace websaver {
 namespace {
@@ -14,6 +17,16 @@ constexpr guint kGrabRetryMs = 100;
 Display* XDisplayOf(GtkWindow* window) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
   return GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
+
+// Puts the server's settings back from a connection of its own, for a
+// thread other than the main one.
+void RestoreBlankingApart(const std::string& display_name, int timeout, int interval, int prefer_blanking,
+                          int allow_exposures) {
+  Display* display = XOpenDisplay(display_name.c_str());
+  if (!display) return;
+  XSetScreenSaver(display, timeout, interval, prefer_blanking, allow_exposures);
+  XCloseDisplay(display);
 }
 
 }  // namespace
@@ -29,10 +42,19 @@ void ScreenSaverState::SetRunning(bool running) {
   running_ = running;
   Display* display = XDisplayOf(window_);
   if (!display) return;
-  XScreenSaverSuspend(display, running ? True : False);
+  // XScreenSaverSuspend would hold off DPMS as well.
   if (running) {
+    BlankingSettings& saved = saved_blanking_;
+    XGetScreenSaver(display, &saved.timeout, &saved.interval, &saved.prefer_blanking, &saved.allow_exposures);
+    XSetScreenSaver(display, 0, saved.interval, saved.prefer_blanking, saved.allow_exposures);
+    ExitDeadline::Process().SetLastStep([name = std::string(DisplayString(display)), saved] {
+      RestoreBlankingApart(name, saved.timeout, saved.interval, saved.prefer_blanking, saved.allow_exposures);
+    });
     GrabInput();
   } else {
+    const BlankingSettings& saved = saved_blanking_;
+    XSetScreenSaver(display, saved.timeout, saved.interval, saved.prefer_blanking, saved.allow_exposures);
+    ExitDeadline::Process().SetLastStep({});
     gdk_seat_ungrab(gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_))));
   }
   XFlush(display);

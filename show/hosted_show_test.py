@@ -13,7 +13,7 @@ import time
 import unittest
 
 import e2e
-from process_tree import descendants
+from process_tree import become_subreaper, descendants, living_children
 from pulse_server import PulseServer
 from x_client import XClient
 
@@ -30,6 +30,11 @@ def alive(pid):
             return f.read().split(") ")[1][0] != "Z"
     except OSError:
         return False
+
+
+def setUpModule():
+    # Processes a show leaves behind come to this one, to be found.
+    become_subreaper()
 
 
 class HostedShowTest(unittest.TestCase):
@@ -182,10 +187,27 @@ class HostedShowTest(unittest.TestCase):
             text = log.read()
         self.assertNotIn("Inhibit", text)
 
-    def test_a_window_that_is_not_there_is_an_error(self):
+    def test_a_window_that_is_not_there_ends_the_show_at_once(self):
         show = self.start("-window-id", "0x7ffffff0")
-        self.assertEqual(e2e.wait_for_exit(show), 1)
+        self.assertEqual(e2e.wait_for_exit(show), 0)
         self.assertIn("no window", show.stderr.read())
+
+    def test_a_window_destroyed_at_any_moment_of_the_start_ends_the_show(self):
+        # Seconds from the start to the host's destroying its window: before
+        # the show looks for it, while it settles in, once the page shows.
+        for delay in (0.0, 0.05, 0.15, 0.3, 0.6, 1.0, 2.0):
+            with self.subTest(destroyed_after=delay):
+                known = living_children()
+                window = self.host()
+                show = self.start("-window-id", hex(window))
+                time.sleep(delay)
+                self.client.destroy_window(window)
+                try:
+                    code = show.wait(timeout=1.5)
+                except subprocess.TimeoutExpired:
+                    self.fail("the show did not end within 1.5 s of its window's going")
+                self.assertEqual(code, 0, show.stderr.read())
+                self.assertEqual(living_children() - known, set(), "processes left behind")
 
     def test_a_show_without_settings_says_where_they_belong(self):
         os.remove(self.saver.program + ".002")

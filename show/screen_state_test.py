@@ -1,15 +1,21 @@
 """While a show runs, nothing else may blank the screen or take the input:
 the X server's own screen saver is held off and the show holds keyboard and
 pointer. Each test has a display of its own, since it changes the server's
-screen-saver timeout."""
+screen-saver timeout.
+
+The show holds off the blanking by its timeout alone, which leaves display
+power management (DPMS) to run; the virtual display has no DPMS to watch, so
+what is checked is that the timeout, and only it, is held and put back."""
 
 import os
+import re
+import signal
 import subprocess
 import time
 import unittest
 
 import e2e
-from x_client import SCREEN_SAVER_OFF, SCREEN_SAVER_ON, XClient
+from x_client import SCREEN_SAVER_ON, XClient
 
 class ScreenStateTest(unittest.TestCase):
     def setUp(self):
@@ -28,20 +34,41 @@ class ScreenStateTest(unittest.TestCase):
         self.saver.env["DISPLAY"] = self.display.name
         return self.saver.root
 
-    def test_the_servers_screen_saver_waits_while_the_show_runs(self):
-        subprocess.run(["xset", "s", "1", "0"], env=self.display.env, check=True)
-        show = self.saver.start("/s")
-        time.sleep(3)
-        self.assertIsNone(show.poll())
-        self.assertEqual(self.client.screen_saver_state(), SCREEN_SAVER_OFF)
+    def blanking(self):
+        """The server's screen-saver timeout and cycle, in seconds."""
+        out = subprocess.run(["xset", "q"], env=self.display.env, capture_output=True, text=True, check=True).stdout
+        match = re.search(r"timeout:\s+(\d+)\s+cycle:\s+(\d+)", out)
+        return int(match[1]), int(match[2])
 
-        self.display.xdotool("key", "space")
-        self.assertEqual(e2e.wait_for_exit(show), 0)
-        # Once the show is over, the server's own saver starts again.
-        deadline = time.monotonic() + 10
-        while self.client.screen_saver_state() != SCREEN_SAVER_ON and time.monotonic() < deadline:
-            time.sleep(0.2)
-        self.assertEqual(self.client.screen_saver_state(), SCREEN_SAVER_ON)
+    def test_the_servers_screen_saver_waits_while_the_show_runs(self):
+        # How the show ends; each must put the server's settings back.
+        endings = {
+            "key": lambda show: self.display.xdotool("key", "space"),
+            "SIGTERM": lambda show: show.send_signal(signal.SIGTERM),
+        }
+        for name, end in endings.items():
+            with self.subTest(ending=name):
+                subprocess.run(["xset", "s", "1", "7"], env=self.display.env, check=True)
+                show = self.saver.start("/s")
+                deadline = time.monotonic() + 15
+                while self.blanking()[0] != 0:
+                    self.assertIsNone(show.poll())
+                    self.assertLess(time.monotonic(), deadline, "the blanking was not held off")
+                    time.sleep(0.1)
+                self.assertEqual(self.blanking(), (0, 7))
+                time.sleep(2)
+                self.assertIsNone(show.poll())
+                self.assertNotEqual(self.client.screen_saver_state(), SCREEN_SAVER_ON)
+
+                end(show)
+                self.assertEqual(e2e.wait_for_exit(show), 0)
+                self.assertEqual(self.blanking(), (1, 7))
+                # Once the show is over, the server's own saver starts again.
+                deadline = time.monotonic() + 10
+                while self.client.screen_saver_state() != SCREEN_SAVER_ON and time.monotonic() < deadline:
+                    time.sleep(0.2)
+                self.assertEqual(self.client.screen_saver_state(), SCREEN_SAVER_ON)
+                self.display.xdotool("mousemove", "5", "5")
 
     def wait_until_the_show_holds_the_keyboard(self, show):
         deadline = time.monotonic() + 15

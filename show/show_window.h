@@ -1,6 +1,6 @@
 // The platform side of the show's window, as the show's logic sees it. The
 // real one is TWebFullscreenForm (show/web_fullscreen_form.h); tests use a
-// fake.
+// fake. Every call is made on the main thread.
 #pragma once
 
 #include <memory>
@@ -28,13 +28,23 @@ class ShowWindow {
   virtual void ShowCursor(bool show) = 0;
 
   virtual void Hide() = 0;
-  // Ends the program's loop, and with it the program.
+  // Ends the program's loop, and with it the program; also when the loop
+  // has not started yet, which it then never does.
   virtual void EndLoop() = 0;
+  // The show is ending: from here on the program is gone within a short
+  // deadline, whatever its parts are doing, except that the deadline waits
+  // while the information box is up for the user to answer. Later calls do
+  // nothing.
+  virtual void Ending() = 0;
 
-  // Modal message boxes, plain text. The error box has one OK button and no
-  // icon; the information box is captioned "Information".
+  // Modal message boxes, plain text, returning when dismissed. The error box
+  // has one OK button and no icon; the information box is captioned
+  // "Information".
   virtual void ShowErrorBox(const std::string& text, const std::string& caption) = 0;
   virtual void ShowInformationBox(const std::string& text) = 0;
+  // Dismisses every message box that is up: each Show...Box in progress
+  // returns as soon as control comes back to it. Nothing when none is up.
+  virtual void CloseMessageBoxes() = 0;
 };
 
 }  // namespace websaver

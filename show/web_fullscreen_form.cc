@@ -1,10 +1,10 @@
 #include "show/web_fullscreen_form.h"
 
-#include <glib-unix.h>
-
-#include <csignal>
+#include <chrono>
+#include <exception>
 #include <vector>
 
+#include "platform/exit_deadline.h"
 #include "platform/message_box.h"
 #include "platform/webkit_browser.h"
 #include "platform/widget_style.h"
@@ -15,6 +15,25 @@ namespace websaver {
 namespace {
 
 constexpr int kStatusBarHeight = 19;
+
+// From the start of the ending to the forced exit, leaving the rest of a
+// second to end the helper processes and the process itself.
+constexpr std::chrono::milliseconds kEndingBudget{700};
+
+// Runs `step` of a callback from C; nothing may cross back into GLib. A
+// step that fails leaves the ending to the deadline.
+template <typename Step>
+void AtCBoundary(const char* what, Step step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    g_printerr("websaver: %s failed: %s\n", what, error.what());
+    ExitDeadline::Process().Arm(kEndingBudget);
+  } catch (...) {
+    g_printerr("websaver: %s failed\n", what);
+    ExitDeadline::Process().Arm(kEndingBudget);
+  }
+}
 
 // The monitors' layout: the pages on the primary monitor (without RandR's
 // notion of one, the first), black over the rest.
@@ -106,8 +125,7 @@ TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& p
 
   g_signal_connect(window_, "show", G_CALLBACK(OnShown), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
-  stop_signal_sources_[0] = g_unix_signal_add(SIGTERM, &TWebFullscreenForm::OnStopSignal, this);
-  stop_signal_sources_[1] = g_unix_signal_add(SIGINT, &TWebFullscreenForm::OnStopSignal, this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroyed), this);
   if (hosted_) return;
   gtk_widget_add_events(GTK_WIDGET(window_), GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
   gdk_event_handler_set(&TWebFullscreenForm::FilterEvent, this, nullptr);
@@ -115,7 +133,6 @@ TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& p
 }
 
 TWebFullscreenForm::~TWebFullscreenForm() {
-  for (guint source : stop_signal_sources_) g_source_remove(source);
   if (!hosted_) gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
   g_signal_handlers_disconnect_by_data(window_, this);
 }
@@ -125,10 +142,22 @@ void TWebFullscreenForm::SetPageArea(const GdkRectangle& area) {
   gtk_widget_set_size_request(page_box_, area.width, area.height);
 }
 
-gboolean TWebFullscreenForm::OnStopSignal(gpointer form) {
-  static_cast<TWebFullscreenForm*>(form)->show_.Close();
-  return G_SOURCE_CONTINUE;
+void TWebFullscreenForm::Run() {
+  if (!loop_ended_) gtk_main();
 }
+
+void TWebFullscreenForm::Stop() {
+  AtCBoundary("stopping the show", [this] { show_.Stop(); });
+}
+
+// The show may end before the loop has started (inside FormShow, which the
+// window's showing runs), when there is no loop to quit yet.
+void TWebFullscreenForm::EndLoop() {
+  loop_ended_ = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+void TWebFullscreenForm::Ending() { ExitDeadline::Process().Arm(kEndingBudget); }
 
 void TWebFullscreenForm::SetScreenSaverRunning(bool running) {
   if (!hosted_) saver_state_.SetRunning(running);
@@ -140,15 +169,24 @@ void TWebFullscreenForm::ShowCursor(bool show) {
 
 void TWebFullscreenForm::FilterEvent(GdkEvent* event, gpointer form) {
   auto* self = static_cast<TWebFullscreenForm*>(form);
-  if (self->show_.ApplicationEvents1Message(InputEventOf(event))) return;
-  gtk_main_do_event(event);
+  bool handled = false;
+  AtCBoundary("the exit rules", [&] { handled = self->show_.ApplicationEvents1Message(InputEventOf(event)); });
+  if (!handled) gtk_main_do_event(event);
 }
 
-void TWebFullscreenForm::OnShown(GtkWidget*, TWebFullscreenForm* form) { form->show_.FormShow(); }
+void TWebFullscreenForm::OnShown(GtkWidget*, TWebFullscreenForm* form) {
+  AtCBoundary("starting the show", [form] { form->show_.FormShow(); });
+}
 
+// Where a password is set, only the password ends the show.
 gboolean TWebFullscreenForm::OnDeleteEvent(GtkWidget*, GdkEvent*, TWebFullscreenForm* form) {
-  form->show_.Close();
+  AtCBoundary("a close request", [form] { form->show_.CloseRequest(); });
   return TRUE;
+}
+
+// A host that destroys its window destroys ours with it.
+void TWebFullscreenForm::OnDestroyed(GtkWidget*, TWebFullscreenForm* form) {
+  AtCBoundary("stopping the show", [form] { form->show_.Stop(); });
 }
 
 std::unique_ptr<WebBrowser> TWebFullscreenForm::CreateWebBrowser(BrowserEvents& events) {
@@ -171,8 +209,14 @@ void TWebFullscreenForm::ShowErrorBox(const std::string& text, const std::string
   if (!hosted_) ShowMessageBox(text, caption, MessageIcon::kNone);
 }
 
+// The ending waits for the user's answer, and has its full budget after it.
 void TWebFullscreenForm::ShowInformationBox(const std::string& text) {
-  if (!hosted_) ShowMessageBox(text, "Information", MessageIcon::kInformation);
+  if (hosted_) return;
+  ExitDeadline::Process().Hold();
+  ShowMessageBox(text, "Information", MessageIcon::kInformation);
+  ExitDeadline::Process().Arm(kEndingBudget);
 }
+
+void TWebFullscreenForm::CloseMessageBoxes() { websaver::CloseMessageBoxes(); }
 
 }  // namespace websaver

@@ -8,6 +8,12 @@
 // screensaver host's window (MakeHostedWindow). In a host's window the host
 // owns input, locking and the screen-saver state: the show takes no input,
 // grabs nothing, asks no password and shows no message box.
+//
+// The show ends on Stop (for SIGTERM and SIGINT: no password, they come from
+// the user's own session or the host), when the window is destroyed, and on
+// an exit the rules allow; a window manager's close request is an exit
+// attempt. From the moment it ends, the process is gone within the ending's
+// budget (platform/exit_deadline.h). Main thread only.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -47,6 +53,11 @@ class TWebFullscreenForm : public ShowWindow {
   // Moves the pages to `area` of the window, as when the host's window
   // changes size.
   void SetPageArea(const GdkRectangle& area);
+  // Runs the program's loop until the show ends; returns at once when it
+  // ended before (as while FormShow ran, when the window was shown).
+  void Run();
+  // Ends the show from outside, without a password.
+  void Stop();
 
   // ShowWindow.
   std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& events) override;
@@ -55,16 +66,17 @@ class TWebFullscreenForm : public ShowWindow {
   void SetScreenSaverRunning(bool running) override;
   void ShowCursor(bool show) override;
   void Hide() override { gtk_widget_hide(GTK_WIDGET(window_)); }
-  void EndLoop() override { gtk_main_quit(); }
+  void EndLoop() override;
+  void Ending() override;
   void ShowErrorBox(const std::string& text, const std::string& caption) override;
   void ShowInformationBox(const std::string& text) override;
+  void CloseMessageBoxes() override;
 
  private:
   static void FilterEvent(GdkEvent* event, gpointer form);
   static void OnShown(GtkWidget* widget, TWebFullscreenForm* form);
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, TWebFullscreenForm* form);
-  // SIGTERM and SIGINT: the way hosts and users stop a show from outside.
-  static gboolean OnStopSignal(gpointer form);
+  static void OnDestroyed(GtkWidget* widget, TWebFullscreenForm* form);
 
   GtkWindow* window_;
   const bool hosted_;
@@ -77,7 +89,7 @@ class TWebFullscreenForm : public ShowWindow {
   GlibTimer Timer1;
   GlibTimer MouseTimer;
   WebShow show_;
-  guint stop_signal_sources_[2] = {0, 0};
+  bool loop_ended_ = false;
 };
 
 // A borderless, black window kept above all others and covering every

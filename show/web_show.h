@@ -5,6 +5,12 @@
 // password on an exit attempt, and ends the show (FormClose). The window it
 // drives is ShowWindow; the platform calls Timer1Timer, MouseTimerTimer and
 // ApplicationEvents1Message, and the browser reports through BrowserEvents.
+// Everything runs on the main thread.
+//
+// Ending never pulls the floor from under a nested loop: a close that
+// arrives while FormShow or the password prompt is still on the stack (a
+// message box or the prompt runs the loop there) takes down the box or the
+// prompt and waits until that call has returned.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +51,17 @@ class WebShow : public BrowserEvents {
 
   // The window was shown: start the show.
   void FormShow();
-  // Ends the show and the program's loop; later calls do nothing.
+  // Ends the show and the program's loop, at once or as soon as FormShow
+  // or the password prompt has returned; later calls do nothing.
   void Close();
+  // The window manager asks the window to close: an exit attempt, so that
+  // where a password is set only the password ends the show. Nothing while
+  // the prompt is up or the show is ending.
+  void CloseRequest();
+  // Ends the show from outside, without a password (SIGTERM, the host's
+  // window gone): takes down the password prompt and any message box up,
+  // the closing message included.
+  void Stop();
 
   void Timer1Timer() { rotation_.Tick(); }
   void MouseTimerTimer() { mouse_move_allowance_ = kMouseMoveAllowance; }
@@ -67,6 +82,9 @@ class WebShow : public BrowserEvents {
  private:
   void FormClose();
   void AttemptExit();
+  // Brackets the calls that may run a nested loop.
+  void EnterNestedCall() { ++nested_calls_; }
+  void LeaveNestedCall();
   void SetSaverRunning(bool ending, bool change_cursor);
   void Navigate(const std::string& entry);
 
@@ -79,6 +97,9 @@ class WebShow : public BrowserEvents {
   // password prompt is up.
   bool visible_ = false;
   bool asking_password_ = false;
+  // FormShow and AttemptExit frames on the stack.
+  int nested_calls_ = 0;
+  bool close_requested_ = false;
   bool closed_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ using Log = std::vector<std::string>;
 
 class FakeBrowser : public WebBrowser {
  public:
-  explicit FakeBrowser(Log& log) : log_(log) {}
+  FakeBrowser(Log& log, std::function<void()> while_setting_options)
+      : log_(log), while_setting_options_(std::move(while_setting_options)) {}
   ~FakeBrowser() override { log_.push_back("browser destroyed"); }
   BrowserOptions Options() const override { return options_; }
   void SetOptions(const BrowserOptions& options) override {
@@ -30,11 +32,15 @@ class FakeBrowser : public WebBrowser {
     std::snprintf(text, sizeof text, "options %08X %08X%s", options.DownloadOptions, options.UserInterfaceOptions,
                   options.Offline ? " offline" : "");
     log_.push_back(text);
+    if (while_setting_options_) while_setting_options_();
   }
   void Navigate(const std::string& address) override { log_.push_back("navigate " + address); }
 
  private:
   Log& log_;
+  // What happens while the options are carried to the engine, which may run
+  // the loop.
+  std::function<void()> while_setting_options_;
   BrowserOptions options_;
 };
 
@@ -44,7 +50,7 @@ class FakeWindow : public ShowWindow {
   std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents&) override {
     log_.push_back("create browser");
     if (!can_create_browser) return nullptr;
-    return std::make_unique<FakeBrowser>(log_);
+    return std::make_unique<FakeBrowser>(log_, while_setting_options);
   }
   void ShowStatusBar(bool visible) override { log_.push_back(visible ? "status bar shown" : "status bar hidden"); }
   void SetStatusText(const std::string& text) override { log_.push_back("status " + text); }
@@ -55,13 +61,22 @@ class FakeWindow : public ShowWindow {
   }
   void Hide() override { log_.push_back("hide"); }
   void EndLoop() override { log_.push_back("end loop"); }
+  void Ending() override { log_.push_back("ending"); }
   void ShowErrorBox(const std::string& text, const std::string& caption) override {
     log_.push_back("error box " + caption + ": " + text);
+    if (while_a_box_is_up) while_a_box_is_up();
   }
-  void ShowInformationBox(const std::string& text) override { log_.push_back("information box " + text); }
+  void ShowInformationBox(const std::string& text) override {
+    log_.push_back("information box " + text);
+    if (while_a_box_is_up) while_a_box_is_up();
+  }
+  void CloseMessageBoxes() override { log_.push_back("boxes closed"); }
 
   bool can_create_browser = true;
   int cursor = 0;
+  // Run inside the calls that run a nested loop.
+  std::function<void()> while_setting_options;
+  std::function<void()> while_a_box_is_up;
 
  private:
   Log& log_;
@@ -94,10 +109,15 @@ class FakePassword : public PasswordVerifier {
   bool VerifySaverPassword() override {
     log_.push_back("password asked");
     if (while_asking) while_asking();
-    return right;
+    return right && !dismissed;
+  }
+  void Dismiss() override {
+    log_.push_back("prompt dismissed");
+    dismissed = true;
   }
 
   bool right = false;
+  bool dismissed = false;
   std::function<void()> while_asking;
 
  private:
@@ -176,16 +196,18 @@ TEST_F(WebShowTest, BrowserCreationFailureLeavesAnEmptyWindowThatStillEnds) {
   show_.Timer1Timer();
   EXPECT_THAT(log_, IsEmpty());
   EXPECT_FALSE(show_.ApplicationEvents1Message(kKey));
-  EXPECT_THAT(log_, ElementsAre("saver stopped", "cursor +1", "timer stopped", "playlist cleared", "music stopped",
-                                "hide", "end loop"));
+  EXPECT_THAT(log_, ElementsAre("ending", "saver stopped", "cursor +1", "timer stopped", "hide", "playlist cleared",
+                                "music stopped", "end loop"));
 }
 
 TEST_F(WebShowTest, ExitEndsTheShowInOrderWithTheClosingMessage) {
   setting_.nagText = "Thanks.$$Bye.";
   StartShow();
   EXPECT_TRUE(show_.ApplicationEvents1Message(kLeftClick));
-  EXPECT_THAT(log_, ElementsAre("saver stopped", "cursor +1", "timer stopped", "playlist cleared", "music stopped",
-                                "browser destroyed", "hide", "information box Thanks.\r\nBye.", "end loop"));
+  // What the user sees first: the screen given back, then the music and the
+  // browser taken down.
+  EXPECT_THAT(log_, ElementsAre("ending", "saver stopped", "cursor +1", "timer stopped", "hide", "playlist cleared",
+                                "music stopped", "browser destroyed", "information box Thanks.\r\nBye.", "end loop"));
   EXPECT_EQ(window_.cursor, 0);
   EXPECT_FALSE(show_.HasBrowser());
 
@@ -217,9 +239,9 @@ TEST_F(WebShowTest, RightPasswordEndsTheShow) {
   password_.right = true;
   StartShow();
   show_.ApplicationEvents1Message(kKey);
-  EXPECT_THAT(log_,
-              ElementsAre("cursor +1", "password asked", "cursor -1", "saver stopped", "cursor +1", "timer stopped",
-                          "playlist cleared", "music stopped", "browser destroyed", "hide", "end loop"));
+  EXPECT_THAT(log_, ElementsAre("cursor +1", "password asked", "cursor -1", "ending", "saver stopped", "cursor +1",
+                                "timer stopped", "hide", "playlist cleared", "music stopped", "browser destroyed",
+                                "end loop"));
 }
 
 TEST_F(WebShowTest, PasswordPromptLeavesTheCursorAloneWhenItIsShown) {
@@ -295,6 +317,105 @@ TEST_F(WebShowTest, BrowserEvents) {
   show_.IE1StatusTextChange("http://link/");
   show_.IE1StatusTextChange("Title");
   EXPECT_THAT(log_, ElementsAre("status http://link/", "status Title"));
+}
+
+// The browser, the error box and the password prompt may run the loop, in
+// which a close can come: the show ends once the call has returned, never
+// under its feet, and takes down what is up so that it returns.
+TEST_F(WebShowTest, CloseInsideFormShowWaitsUntilItReturns) {
+  setting_.Web = {"http://a/"};
+  window_.while_setting_options = [this] {
+    show_.Stop();
+    EXPECT_TRUE(show_.HasBrowser());
+    EXPECT_THAT(log_, ElementsAre("create browser", "options 40000070 0000000C", "ending", "boxes closed"));
+    log_.clear();
+  };
+  show_.FormShow();
+  // Nothing of the show started; it ended once, after FormShow.
+  EXPECT_THAT(log_, ElementsAre("ending", "saver stopped", "cursor +1", "timer stopped", "hide", "playlist cleared",
+                                "music stopped", "browser destroyed", "end loop"));
+  EXPECT_EQ(window_.cursor, 1);
+  log_.clear();
+  show_.Timer1Timer();
+  show_.Close();
+  EXPECT_FALSE(show_.ApplicationEvents1Message(kKey));
+  EXPECT_THAT(log_, IsEmpty());
+}
+
+TEST_F(WebShowTest, ClickOnTheErrorBoxEndsTheShowOnceTheBoxIsGone) {
+  window_.can_create_browser = false;
+  window_.while_a_box_is_up = [this] {
+    EXPECT_TRUE(show_.ApplicationEvents1Message(kLeftClick));
+    EXPECT_EQ(log_.back(), "boxes closed");
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "end loop"), 0);
+  };
+  show_.FormShow();
+  EXPECT_EQ(log_.back(), "end loop");
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "hide"), 1);
+}
+
+TEST_F(WebShowTest, CloseRequestIsAnExitAttempt) {
+  struct Case {
+    const char* name;
+    bool use_password;
+    bool right_password;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"no password", false, false, true},
+      {"password refused", true, false, false},
+      {"password given", true, true, true},
+  };
+  for (const Case& c : cases) {
+    Log log;
+    FakeWindow window(log);
+    FakeTimer timer(log);
+    FakeMusic music(log);
+    FakeRegistry registry;
+    FakePassword password(log);
+    if (c.use_password) registry.SetDword("Control Panel\\desktop", "ScreenSaveUsePassword", 1);
+    password.right = c.right_password;
+    WebShow show(setting_, {window, timer, music, registry, password, random_});
+    show.FormShow();
+    show.CloseRequest();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "password asked"), c.use_password ? 1 : 0) << c.name;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "end loop"), c.ends ? 1 : 0) << c.name;
+  }
+}
+
+TEST_F(WebShowTest, CloseRequestWhileThePromptIsUpIsLeftToThePrompt) {
+  UsePassword();
+  StartShow();
+  password_.while_asking = [this] { show_.CloseRequest(); };
+  show_.CloseRequest();
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "password asked"), 1);
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "end loop"), 0);
+}
+
+TEST_F(WebShowTest, StopTakesDownThePromptAndEnds) {
+  UsePassword();
+  password_.right = true;
+  StartShow();
+  password_.while_asking = [this] {
+    show_.Stop();
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "browser destroyed"), 0);
+  };
+  show_.ApplicationEvents1Message(kKey);
+  EXPECT_THAT(log_, ElementsAre("cursor +1", "password asked", "ending", "boxes closed", "prompt dismissed",
+                                "cursor -1", "ending", "saver stopped", "cursor +1", "timer stopped", "hide",
+                                "playlist cleared", "music stopped", "browser destroyed", "end loop"));
+  EXPECT_EQ(window_.cursor, 0);
+}
+
+TEST_F(WebShowTest, StopTakesDownTheClosingMessage) {
+  setting_.nagText = "Bye.";
+  StartShow();
+  window_.while_a_box_is_up = [this] { show_.Stop(); };
+  show_.ApplicationEvents1Message(kKey);
+  const auto box = std::find(log_.begin(), log_.end(), "information box Bye.");
+  ASSERT_NE(box, log_.end());
+  EXPECT_EQ(*(box + 1), "boxes closed");
+  EXPECT_EQ(log_.back(), "end loop");
 }
 
 }  // namespace

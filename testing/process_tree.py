@@ -40,3 +40,29 @@ def tree_cpu_ticks(probe_pid):
     if fields:  # descendants orphaned and then reaped by the probe itself
         total += int(fields[13]) + int(fields[14])
     return total
+
+
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def become_subreaper():
+    """Makes processes that this one's children leave behind, once their
+    parent ends, come to this one instead of to init, so that
+    living_children finds them."""
+    import ctypes
+    import ctypes.util
+
+    libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "cannot become a subreaper")
+
+
+def living_children():
+    """The pids of this process's children that are not zombies."""
+    found = set()
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            fields = stat_fields(int(entry))
+            if fields and int(fields[1]) == os.getpid() and fields[0] != "Z":
+                found.add(int(entry))
+    return found
