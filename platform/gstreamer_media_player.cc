@@ -102,7 +102,7 @@ void GStreamerMediaPlayer::Open() {
   if (audio_streams < 1) FailOpen("holds no sound");
 
   bus_watch_ = std::make_unique<BusWatch>(pipeline_.get(), this);
-  at_end_ = false;
+  output_let_go_ = false;
 }
 
 void GStreamerMediaPlayer::FailOpen(const char* fallback) {
@@ -124,11 +124,8 @@ void GStreamerMediaPlayer::Play() {
   if (!pipeline_) throw EMCIDeviceError("no file is open");
   if (!Settled()) throw EMCIDeviceError(FileName() + ": the sound output does not respond");
   EndPlay(TMPNotifyValues::nvSuperseded);
-  if (at_end_) {
-    // Played to its end before: from the start again.
-    gst_element_seek_simple(pipeline_.get(), GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
-    at_end_ = false;
-  }
+  // From NULL, where the last play's end left it, the pipeline starts over.
+  output_let_go_ = false;
   if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     throw EMCIDeviceError(FileName() + ": cannot be played");
   }
@@ -144,8 +141,9 @@ TMPModes GStreamerMediaPlayer::Mode() {
 void GStreamerMediaPlayer::Stop() {
   if (!pipeline_) return;
   EndPlay(TMPNotifyValues::nvAborted);
-  // A pause still on its way needs no second one.
-  if (!Settled()) return;
+  // A pipeline that let its output go needs no pause, and a pause still on
+  // its way no second one.
+  if (output_let_go_ || !Settled()) return;
   ElementPtr pipeline(GST_ELEMENT(gst_object_ref(pipeline_.get())));
   state_change_ = RunOnItsOwnThread([pipeline = std::move(pipeline)] {
     gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
@@ -168,6 +166,14 @@ void GStreamerMediaPlayer::Close() {
   if (settled) closed.wait_for(kSettleDeadline);
 }
 
+void GStreamerMediaPlayer::LetTheOutputGo() {
+  if (output_let_go_ || !Settled()) return;
+  output_let_go_ = true;
+  ElementPtr pipeline(GST_ELEMENT(gst_object_ref(pipeline_.get())));
+  state_change_ = RunOnItsOwnThread(
+      [pipeline = std::move(pipeline)] { gst_element_set_state(pipeline.get(), GST_STATE_NULL); });
+}
+
 bool GStreamerMediaPlayer::Settled() const {
   return !state_change_.valid() || state_change_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
@@ -185,13 +191,13 @@ gboolean GStreamerMediaPlayer::OnBusMessage(GstBus*, GstMessage* message, gpoint
   try {
     switch (GST_MESSAGE_TYPE(message)) {
       case GST_MESSAGE_EOS:
-        self->at_end_ = true;
         self->EndPlay(TMPNotifyValues::nvSuccessful);
+        self->LetTheOutputGo();
         break;
       case GST_MESSAGE_ERROR:
-        // A file that breaks off while playing ends as a failed play; the
-        // pipeline stays open until it is closed.
+        // A file that breaks off while playing ends as a failed play.
         self->EndPlay(TMPNotifyValues::nvFailure);
+        self->LetTheOutputGo();
         break;
       default:
         break;

@@ -2,13 +2,16 @@
 // default sound output, whatever its format, as far as the installed
 // plugins can decode it. Open prerolls the file and fails when it cannot
 // be played; notifications come from the main loop, where the pipeline's
-// bus is watched.
+// bus is watched. A play that ends, at the file's end or on an error, lets
+// the sound output go (the pipeline goes down to NULL); Play then starts the
+// file again from its beginning.
 //
 // Threads: every call comes from the main thread, and notifications arrive
 // there. Stop and Close hand the pipeline's state change to a thread of its
 // own and wait for it at most kSettleDeadline: a sound output that takes no
 // samples (an ALSA device whose write blocks, a hung sound server) keeps its
-// sink, and with it any state change, from returning. Such a pipeline is
+// sink, and with it any state change, from returning; letting the output go
+// at the end of a play runs on such a thread too. Such a pipeline is
 // given up: the thread keeps it, takes it down whenever the sink lets go
 // (maybe never), and does not keep the process from exiting. While a
 // paused pipeline has not settled, Play refuses it; Close then waits no
@@ -37,7 +40,8 @@ class GStreamerMediaPlayer : public TMediaPlayer {
   GStreamerMediaPlayer& operator=(const GStreamerMediaPlayer&) = delete;
 
   void Open() override;
-  // Throws EMCIDeviceError when nothing is open or a Stop has not settled.
+  // Throws EMCIDeviceError when nothing is open or the last state change
+  // has not settled.
   void Play() override;
   TMPModes Mode() override;
   void Stop() override;
@@ -71,13 +75,18 @@ class GStreamerMediaPlayer : public TMediaPlayer {
   [[noreturn]] void FailOpen(const char* fallback);
   // Whether the last state change handed to a thread has finished.
   bool Settled() const;
+  // Takes the pipeline down to NULL on a thread, without waiting: the play
+  // is over, and the sound output is not needed until the next.
+  void LetTheOutputGo();
 
   ElementPtr pipeline_;
   std::unique_ptr<BusWatch> bus_watch_;
-  // The last state change handed to a thread (Stop's pause).
+  // The last state change handed to a thread (Stop's pause, or the output
+  // let go).
   std::shared_future<void> state_change_;
   bool playing_ = false;
-  bool at_end_ = false;
+  // The play ended and the pipeline went down to NULL.
+  bool output_let_go_ = false;
   // A Play has not had its notification yet.
   bool play_notify_pending_ = false;
   std::deque<TMPNotifyValues> notifications_;

@@ -90,7 +90,7 @@ TEST_F(GStreamerMediaPlayerTest, OpenRefusesWhatCannotBePlayed) {
   EXPECT_THAT(notified_, IsEmpty());
 }
 
-TEST_F(GStreamerMediaPlayerTest, PlaysToTheEndAndSaysSoOnce) {
+TEST_F(GStreamerMediaPlayerTest, PlaysToTheEndAndSaysSoOnceEachTime) {
   Open("half-second.wav");
   EXPECT_EQ(player_->Mode(), TMPModes::mpStopped);
   const auto started = std::chrono::steady_clock::now();
@@ -103,6 +103,14 @@ TEST_F(GStreamerMediaPlayerTest, PlaysToTheEndAndSaysSoOnce) {
   EXPECT_EQ(player_->Mode(), TMPModes::mpStopped);
   RunFor(300ms);
   EXPECT_THAT(notified_, ElementsAre(TMPNotifyValues::nvSuccessful));
+
+  // Once more, from the start, though the sound output was let go.
+  const auto again = std::chrono::steady_clock::now();
+  player_->Play();
+  EXPECT_EQ(player_->Mode(), TMPModes::mpPlaying);
+  ASSERT_TRUE(RunUntil([&] { return notified_.size() == 2; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - again, 400ms);
+  EXPECT_THAT(notified_, ElementsAre(TMPNotifyValues::nvSuccessful, TMPNotifyValues::nvSuccessful));
 }
 
 TEST_F(GStreamerMediaPlayerTest, StopAndCloseReportTheAbortedPlayLater) {
