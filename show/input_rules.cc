@@ -21,6 +21,13 @@ InputVerdict DecideInput(const InputEvent& event, const TSaverSetting& setting, 
       // password prompt answers.
       if (!mouse_may_exit || !setting.MousePress) return {};
       return {.attempt_exit = true, .handled = true};
+    case InputKind::kTouchBegin: {
+      // A tap that reached the page could follow a link or open a window
+      // over the show: every touch is taken as meant for the show itself.
+      InputVerdict verdict = DecideInput({InputKind::kLeftButtonPress}, setting, motion_allowance);
+      verdict.handled = true;
+      return verdict;
+    }
     case InputKind::kOther:
       return {};
   }

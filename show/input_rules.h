@@ -1,6 +1,6 @@
-// Which input ends the show. Every key press, button press and pointer
-// motion is put to DecideInput before it is dispatched; the show acts on the
-// verdict.
+// Which input ends the show. Every key press, button press, touch and
+// pointer motion is put to DecideInput before it is dispatched; the show
+// acts on the verdict.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,9 @@ enum class InputKind {
   kLeftButtonPress,
   kRightButtonPress,
   kPointerMotion,
+  // A finger put on a touch screen: a left click for the exit rules, but
+  // never dispatched, even where the rules leave clicks to the pages.
+  kTouchBegin,
   // A request to start the screen saver while the show runs.
   kScreenSaverRequest,
   // Everything else: other buttons, double clicks, the wheel, releases.

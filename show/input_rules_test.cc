@@ -14,6 +14,7 @@ constexpr InputEvent kEscape{InputKind::kKeyPress, /*escape=*/true};
 constexpr InputEvent kLeft{InputKind::kLeftButtonPress};
 constexpr InputEvent kRight{InputKind::kRightButtonPress};
 constexpr InputEvent kMotion{InputKind::kPointerMotion};
+constexpr InputEvent kTouch{InputKind::kTouchBegin};
 constexpr InputEvent kScreenSaver{InputKind::kScreenSaverRequest};
 constexpr InputEvent kOther{InputKind::kOther};
 
@@ -45,26 +46,32 @@ TEST(InputRules, DecideByTheExitConditions) {
       {"defaults", defaults, kLeft, 6, kExitSwallowed},
       {"defaults", defaults, kRight, 6, kExitSwallowed},
       {"defaults", defaults, kMotion, 0, kNothing},
+      {"defaults", defaults, kTouch, 6, kExitSwallowed},
       {"defaults", defaults, kOther, 6, kNothing},
       {"defaults", defaults, kScreenSaver, 6, kSwallow},
       {"keyboard off", keyboard_off, kKey, 6, kNothing},
       {"keyboard off", keyboard_off, kEscape, 6, kNothing},
       {"keyboard off", keyboard_off, kLeft, 6, kExitSwallowed},
+      {"keyboard off", keyboard_off, kTouch, 6, kExitSwallowed},
       {"mouse press off", mouse_press_off, kLeft, 6, kNothing},
       {"mouse press off", mouse_press_off, kRight, 6, kNothing},
+      {"mouse press off", mouse_press_off, kTouch, 6, kSwallow},
       {"mouse press off", mouse_press_off, kKey, 6, kExit},
       {"mouse move", mouse_move, kMotion, 6, kTolerate},
       {"mouse move", mouse_move, kMotion, 1, kTolerate},
       {"mouse move", mouse_move, kMotion, 0, kExit},
       {"mouse move", mouse_move, kMotion, -1, kExit},
+      {"mouse move", mouse_move, kTouch, 0, kExitSwallowed},
       {"cursor shown", cursor_shown, kKey, 6, kExit},
       {"cursor shown", cursor_shown, kLeft, 6, kNothing},
       {"cursor shown", cursor_shown, kRight, 6, kNothing},
+      {"cursor shown", cursor_shown, kTouch, 6, kSwallow},
       {"cursor shown", cursor_shown, kMotion, 0, kNothing},
       {"cursor shown", cursor_shown, kScreenSaver, 6, kSwallow},
       {"escape only", escape_only, kEscape, 6, kExit},
       {"escape only", escape_only, kKey, 6, kNothing},
       {"escape only", escape_only, kLeft, 6, kNothing},
+      {"escape only", escape_only, kTouch, 6, kSwallow},
       {"escape only", escape_only, kMotion, 0, kNothing},
       {"escape only", escape_only, kScreenSaver, 6, kSwallow},
       {"escape only, cursor shown", escape_only_with_cursor, kKey, 6, kNothing},

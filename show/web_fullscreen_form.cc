@@ -72,6 +72,8 @@ InputEvent InputEventOf(const GdkEvent* event) {
       return {InputKind::kOther};
     case GDK_MOTION_NOTIFY:
       return {InputKind::kPointerMotion};
+    case GDK_TOUCH_BEGIN:
+      return {InputKind::kTouchBegin};
     default:
       return {InputKind::kOther};
   }
@@ -127,7 +129,8 @@ TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& p
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroyed), this);
   if (hosted_) return;
-  gtk_widget_add_events(GTK_WIDGET(window_), GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK);
+  gtk_widget_add_events(GTK_WIDGET(window_),
+                        GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK | GDK_TOUCH_MASK);
   gdk_event_handler_set(&TWebFullscreenForm::FilterEvent, this, nullptr);
   MouseTimer.Start();
 }
