@@ -170,8 +170,8 @@ void GStreamerMediaPlayer::LetTheOutputGo() {
   if (output_let_go_ || !Settled()) return;
   output_let_go_ = true;
   ElementPtr pipeline(GST_ELEMENT(gst_object_ref(pipeline_.get())));
-  state_change_ = RunOnItsOwnThread(
-      [pipeline = std::move(pipeline)] { gst_element_set_state(pipeline.get(), GST_STATE_NULL); });
+  state_change_ =
+      RunOnItsOwnThread([pipeline = std::move(pipeline)] { gst_element_set_state(pipeline.get(), GST_STATE_NULL); });
 }
 
 bool GStreamerMediaPlayer::Settled() const {
