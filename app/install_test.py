@@ -84,6 +84,12 @@ class InstallTest(unittest.TestCase):
         libraries = subprocess.run(["ldd", self.program], capture_output=True, text=True, check=True).stdout
         self.assertNotIn("not found", libraries)
 
+    def test_the_installed_program_lets_nobody_choose_its_password_check(self):
+        # Only a program built for the tests reads $WEBSAVER_PAM_SERVICE, and
+        # a build for the tests installs a second program, built without it.
+        with open(self.program, "rb") as f:
+            self.assertNotIn(b"WEBSAVER_PAM_SERVICE", f.read())
+
     def test_the_desktop_entries_start_the_program(self):
         saver = desktop_entry(self.installed("share", "applications", "screensavers", "websaver.desktop"))
         self.assertEqual(saver["Type"], "Application")

@@ -12,6 +12,7 @@ import time
 import unittest
 
 import e2e
+from accessible_text import AccessibilityBus
 
 SHOW = "WebFullscreenForm"
 PROMPT = "websaver"
@@ -96,6 +97,12 @@ PAM_STACKS = {
     "permit": "auth required pam_permit.so\naccount required pam_permit.so\n",
     # A module that does not exist: PAM cannot check the password at all.
     "broken": "auth required pam_websaver_test_missing.so\naccount required pam_permit.so\n",
+    # The password is right, but the account may not be used now.
+    "refused": ("auth required pam_permit.so\naccount required pam_echo.so Your account has expired\n"
+                "account required pam_deny.so\n"),
+    # A module has something to say; the password is wrong.
+    "notice": ("auth optional pam_echo.so Place your finger on the reader\nauth required pam_deny.so\n"
+               "account required pam_permit.so\n"),
 }
 
 
@@ -133,14 +140,22 @@ class ShowTestCase(unittest.TestCase):
 
     def require_pam(self):
         if not self.pam.available:
-            self.skipTest("needs root, to add the tests' own PAM services to /etc/pam.d")
+            self.fail("needs root, to add the tests' own PAM services to /etc/pam.d")
+        with open(e2e.binary(), "rb") as f:
+            if b"WEBSAVER_PAM_SERVICE" not in f.read():
+                self.fail("the program does not take the tests' PAM services: "
+                          "configure the build with -DWEBSAVER_TEST_HOOKS=ON, as scripts/run-tests does")
 
     @contextlib.contextmanager
-    def show(self, registry=None, pam=None, **settings):
+    def show(self, registry=None, pam=None, accessible=False, **settings):
         """Starts a saver showing PAGE with `settings` in [Set], waits until
-        the page is on screen, and yields the process; ends it afterwards."""
+        the page is on screen, and yields the process; ends it afterwards.
+        With `accessible`, self.bus reads what its windows show."""
         saver = e2e.Saver()
+        self.bus = None
         try:
+            if accessible:
+                self.bus = AccessibilityBus(saver.env)
             page = os.path.join(saver.root, "input.html")
             with open(page, "w", encoding="utf-8") as f:
                 f.write(PAGE)
@@ -156,6 +171,8 @@ class ShowTestCase(unittest.TestCase):
             self.wait_for_colour(BLUE, "the page did not show")
             yield process
         finally:
+            if self.bus:
+                self.bus.close()
             saver.close()
 
     def wait_for_colour(self, expected, message, timeout=30):
@@ -258,18 +275,27 @@ TYPED = ("type", "--delay", "40", "not the password")
 class PasswordTest(ShowTestCase):
     # PAM service; then per exit attempt: the input that asks for the
     # password (None: the prompt is still up), the answer, and what follows:
-    # "show goes on", "show ends" or "prompt stays".
+    # "show goes on", "show ends" or "prompt stays" (saying SAYS[service]).
     PROMPTS = (
         ("deny", ((KEY_A, (TYPED, RETURN), "show goes on"), (LEFT_CLICK, (ESCAPE,), "show goes on"),
                   (RIGHT_CLICK, (TYPED, RETURN), "show goes on"))),
         ("permit", ((SPACE, (TYPED, RETURN), "show ends"),)),
         ("broken", ((KEY_A, (TYPED, RETURN), "prompt stays"), (None, (ESCAPE,), "show goes on"))),
+        ("refused", ((KEY_A, (TYPED, RETURN), "prompt stays"), (None, (ESCAPE,), "show goes on"))),
+        ("notice", ((LEFT_CLICK, (TYPED, RETURN), "prompt stays"), (None, (ESCAPE,), "show goes on"))),
     )
+    # What the prompt that stays says: PAM's own words, and what came of the
+    # check.
+    SAYS = {
+        "broken": ("The password could not be checked",),
+        "refused": ("Your account has expired", "this account may not be used now"),
+        "notice": ("Place your finger on the reader", "The password is wrong."),
+    }
 
     def test_the_prompt_decides_whether_the_show_ends(self):
         self.require_pam()
         for pam, attempts in self.PROMPTS:
-            with self.subTest(pam=pam), self.show(registry=PASSWORD_ON, pam=pam) as process:
+            with self.subTest(pam=pam), self.show(registry=PASSWORD_ON, pam=pam, accessible=True) as process:
                 for trigger, answer, outcome in attempts:
                     step = (f"{NAMES[trigger] if trigger else 'the prompt'} answered by "
                             f"{' and '.join('typing' if command == TYPED else NAMES[command] for command in answer)}")
@@ -285,11 +311,21 @@ class PasswordTest(ShowTestCase):
                         self.wait_until_prompt_gone(process, step)
                         self.assert_show_goes_on(process, step)
                     else:
-                        time.sleep(3)
+                        self.wait_for_prompt_to_say(process, self.SAYS[pam], step)
                         self.assertIsNone(process.poll(), f"the show ended after {step}")
                         self.assertIn(prompt, e2e.windows_named(process, PROMPT),
                                       f"the prompt went away after {step}")
                         e2e.screenshot(f"password-prompt-{pam}", prompt)
+
+    def wait_for_prompt_to_say(self, process, fragments, after):
+        deadline = time.monotonic() + 15
+        while True:
+            said = "\n".join(self.bus.texts(process.pid, PROMPT))
+            if all(fragment in said for fragment in fragments):
+                return
+            if time.monotonic() > deadline:
+                self.fail(f"after {after} the prompt says {said!r}, not all of {fragments}")
+            time.sleep(0.2)
 
     def test_without_a_password_number_the_show_ends_at_once(self):
         # The PAM service given refuses every password, so a prompt would keep

@@ -167,21 +167,40 @@ class EndingTestCase(unittest.TestCase):
         return took
 
 
+def catches(process, signal_number):
+    """Whether `process` has a handler of its own for `signal_number`."""
+    try:
+        with open(f"/proc/{process.pid}/status") as f:
+            for line in f:
+                if line.startswith("SigCgt:"):
+                    return bool(int(line.split()[1], 16) >> (signal_number - 1) & 1)
+    except OSError:
+        pass
+    return False
+
+
 class StartRaceTest(EndingTestCase):
-    # Seconds after the start at which SIGTERM comes; then seconds after the
-    # window shows at which a key comes. One saver for all, so each show is
-    # also the one after the previous.
-    SIGTERM_AT = (0.1, 0.2, 0.4, 0.7, 1.0, 1.5, 2.5)
+    # Seconds from the moment the program takes SIGTERM (it cannot before
+    # the system has loaded its libraries, a fifth of a second or so, less
+    # than that on a quick machine and more under AddressSanitizer) to the
+    # SIGTERM; then seconds after the window shows at which a key comes.
+    # One saver for all, so each show is also the one after the previous.
+    SIGTERM_AT = (0.0, 0.1, 0.2, 0.4, 0.7, 1.0, 1.5, 2.5)
     KEY_AFTER_WINDOW = (0.0, 0.2, 0.5, 1.5)
 
     def test_sigterm_at_each_moment_of_the_start(self):
         for delay in self.SIGTERM_AT:
             with self.subTest(sigterm_at=delay):
                 process = self.start()
+                deadline = time.monotonic() + 10
+                while not catches(process, signal.SIGTERM):
+                    self.assertIsNone(process.poll(), "the program ended at once")
+                    self.assertLess(time.monotonic(), deadline, "the program never took SIGTERM")
+                    time.sleep(0.002)
                 time.sleep(delay)
                 sent = time.monotonic()
                 process.send_signal(signal.SIGTERM)
-                self.assert_ends_on_time(process, sent, f"SIGTERM {delay} s after the start")
+                self.assert_ends_on_time(process, sent, f"SIGTERM {delay} s after the program took it")
         self.assert_next_show_runs()
 
     def test_key_at_each_moment_from_the_window(self):

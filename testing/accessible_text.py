@@ -1,0 +1,82 @@
+"""What a person sees written in a program's window, read as a screen reader
+reads it: through the accessibility bus (AT-SPI) of a session bus of the
+test's own. Exact text, whatever the fonts.
+
+The reading runs under the system's own Python, for which Debian packages
+the GObject bindings (python3-gi, gir1.2-atspi-2.0); run as a program, this
+file prints the texts of the labels showing in a window as JSON:
+    /usr/bin/python3 accessible_text.py PID TITLE
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+SYSTEM_PYTHON = "/usr/bin/python3"
+PACKAGES = "dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
+
+
+class AccessibilityBus:
+    """A session bus for a program about to be started with `env` (changed in
+    place), on which its toolkit offers what its windows show. The
+    accessibility bus and registry it starts on demand end with it."""
+
+    def __init__(self, env):
+        check = subprocess.run([SYSTEM_PYTHON, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
+                               capture_output=True, text=True)
+        if check.returncode != 0:
+            raise RuntimeError(f"reading what a window shows needs the Debian packages {PACKAGES}: "
+                               f"{check.stderr.strip()}")
+        env.pop("NO_AT_BRIDGE", None)
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        address = self.bus.stdout.readline().strip()
+        if not address:
+            self.close()
+            raise RuntimeError("dbus-daemon did not start")
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        self.env = dict(env)
+
+    def texts(self, pid, title):
+        """The texts of the labels showing in the window titled `title` of
+        process `pid`; empty while there is no such window."""
+        result = subprocess.run([SYSTEM_PYTHON, os.path.abspath(__file__), str(pid), title], env=self.env,
+                                capture_output=True, text=True, timeout=60)
+        if result.returncode != 0:
+            raise RuntimeError(f"cannot read the window \"{title}\": {result.stderr.strip()}")
+        return json.loads(result.stdout)
+
+    def close(self):
+        self.bus.kill()
+        self.bus.wait()
+        self.bus.stdout.close()
+
+
+def _showing_labels(pid, title):
+    import gi  # pylint: disable=import-outside-toplevel
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi  # pylint: disable=import-outside-toplevel
+
+    texts = []
+
+    def collect(node):
+        if node.get_role() == Atspi.Role.LABEL and node.get_state_set().contains(Atspi.StateType.SHOWING):
+            texts.append(node.get_name())
+        for index in range(node.get_child_count()):
+            collect(node.get_child_at_index(index))
+
+    desktop = Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is None or application.get_process_id() != pid:
+            continue
+        for window_index in range(application.get_child_count()):
+            window = application.get_child_at_index(window_index)
+            if window is not None and window.get_name() == title:
+                collect(window)
+    return texts
+
+
+if __name__ == "__main__":
+    print(json.dumps(_showing_labels(int(sys.argv[1]), sys.argv[2])))
