@@ -102,10 +102,12 @@ void ExitDeadline::Watch() {
   for (;;) {
     if (!due_) {
       changed_.wait(lock);
-    } else if (changed_.wait_until(lock, *due_) == std::cv_status::timeout && due_ &&
-               std::chrono::steady_clock::now() >= *due_) {
-      break;
+      continue;
     }
+    const std::chrono::steady_clock::time_point due = *due_;
+    changed_.wait_until(lock, due);
+    // Held or moved meanwhile, the deadline is looked at afresh.
+    if (due_ && *due_ == due && std::chrono::steady_clock::now() >= due) break;
   }
   const std::function<void()> last_step = last_step_;
   lock.unlock();

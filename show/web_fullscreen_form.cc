@@ -21,18 +21,20 @@ constexpr int kStatusBarHeight = 19;
 constexpr std::chrono::milliseconds kEndingBudget{700};
 
 // Runs `step` of a callback from C; nothing may cross back into GLib. A
-// step that fails leaves the ending to the deadline.
+// failed step that was to end the show leaves the ending to the deadline.
+enum class OnFailure { kGoOn, kEnd };
+
 template <typename Step>
-void AtCBoundary(const char* what, Step step) {
+void AtCBoundary(const char* what, OnFailure on_failure, Step step) {
   try {
     step();
+    return;
   } catch (const std::exception& error) {
     g_printerr("websaver: %s failed: %s\n", what, error.what());
-    ExitDeadline::Process().Arm(kEndingBudget);
   } catch (...) {
     g_printerr("websaver: %s failed\n", what);
-    ExitDeadline::Process().Arm(kEndingBudget);
   }
+  if (on_failure == OnFailure::kEnd) ExitDeadline::Process().Arm(kEndingBudget);
 }
 
 // The monitors' layout: the pages on the primary monitor (without RandR's
@@ -150,7 +152,7 @@ void TWebFullscreenForm::Run() {
 }
 
 void TWebFullscreenForm::Stop() {
-  AtCBoundary("stopping the show", [this] { show_.Stop(); });
+  AtCBoundary("stopping the show", OnFailure::kEnd, [this] { show_.Stop(); });
 }
 
 // The show may end before the loop has started (inside FormShow, which the
@@ -173,23 +175,24 @@ void TWebFullscreenForm::ShowCursor(bool show) {
 void TWebFullscreenForm::FilterEvent(GdkEvent* event, gpointer form) {
   auto* self = static_cast<TWebFullscreenForm*>(form);
   bool handled = false;
-  AtCBoundary("the exit rules", [&] { handled = self->show_.ApplicationEvents1Message(InputEventOf(event)); });
+  AtCBoundary("the exit rules", OnFailure::kGoOn,
+              [&] { handled = self->show_.ApplicationEvents1Message(InputEventOf(event)); });
   if (!handled) gtk_main_do_event(event);
 }
 
 void TWebFullscreenForm::OnShown(GtkWidget*, TWebFullscreenForm* form) {
-  AtCBoundary("starting the show", [form] { form->show_.FormShow(); });
+  AtCBoundary("starting the show", OnFailure::kGoOn, [form] { form->show_.FormShow(); });
 }
 
 // Where a password is set, only the password ends the show.
 gboolean TWebFullscreenForm::OnDeleteEvent(GtkWidget*, GdkEvent*, TWebFullscreenForm* form) {
-  AtCBoundary("a close request", [form] { form->show_.CloseRequest(); });
+  AtCBoundary("a close request", OnFailure::kGoOn, [form] { form->show_.CloseRequest(); });
   return TRUE;
 }
 
 // A host that destroys its window destroys ours with it.
 void TWebFullscreenForm::OnDestroyed(GtkWidget*, TWebFullscreenForm* form) {
-  AtCBoundary("stopping the show", [form] { form->show_.Stop(); });
+  AtCBoundary("stopping the show", OnFailure::kEnd, [form] { form->show_.Stop(); });
 }
 
 std::unique_ptr<WebBrowser> TWebFullscreenForm::CreateWebBrowser(BrowserEvents& events) {

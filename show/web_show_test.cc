@@ -239,9 +239,9 @@ TEST_F(WebShowTest, RightPasswordEndsTheShow) {
   password_.right = true;
   StartShow();
   show_.ApplicationEvents1Message(kKey);
-  EXPECT_THAT(log_, ElementsAre("cursor +1", "password asked", "cursor -1", "ending", "saver stopped", "cursor +1",
-                                "timer stopped", "hide", "playlist cleared", "music stopped", "browser destroyed",
-                                "end loop"));
+  EXPECT_THAT(
+      log_, ElementsAre("cursor +1", "password asked", "cursor -1", "ending", "saver stopped", "cursor +1",
+                        "timer stopped", "hide", "playlist cleared", "music stopped", "browser destroyed", "end loop"));
 }
 
 TEST_F(WebShowTest, PasswordPromptLeavesTheCursorAloneWhenItIsShown) {
