@@ -1,10 +1,34 @@
 #include "platform/webkit_browser.h"
 
+#include <algorithm>
+#include <exception>
 #include <functional>
 #include <string>
 
 namespace websaver {
 namespace {
+
+// Runs a signal handler's `body`, returning `fallback` if it throws: no
+// exception may unwind through WebKit or GLib.
+template <typename Result, typename Body>
+Result Guarded(Result fallback, Body body) {
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    g_warning("websaver: browser event lost: %s", error.what());
+  } catch (...) {
+    g_warning("websaver: browser event lost");
+  }
+  return fallback;
+}
+
+template <typename Body>
+void Guarded(Body body) {
+  Guarded(0, [&] {
+    body();
+    return 0;
+  });
+}
 
 // Every network scheme blocked; what is left are local pages.
 constexpr char kOfflineRules[] = R"([
@@ -40,9 +64,11 @@ class PageRequest : public BrowserDialog {
 
 // Reports the request to the show; TRUE when the show closed it.
 gboolean ReportRequest(BrowserEvents* events, std::function<void()> dismiss) {
-  PageRequest request(std::move(dismiss));
-  events->IE1ShowDialog(request);
-  return request.Closed();
+  return Guarded<gboolean>(FALSE, [&] {
+    PageRequest request(std::move(dismiss));
+    events->IE1ShowDialog(request);
+    return request.Closed();
+  });
 }
 
 gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, BrowserEvents* events) {
@@ -89,68 +115,83 @@ gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
   return ReportRequest(events, [] {});
 }
 
+bool IsAttachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  char* disposition = nullptr;
+  GHashTable* parameters = nullptr;
+  if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, &parameters)) return false;
+  const bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
+  g_free(disposition);
+  if (parameters) g_hash_table_destroy(parameters);
+  return attachment;
+}
+
+// A response WebKit would save rather than show is ignored: the navigation
+// then ends at once and counts as complete, and the page before it stays.
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (webkit_response_policy_decision_is_mime_type_supported(response_decision) &&
+      !IsAttachment(webkit_response_policy_decision_get_response(response_decision))) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+// Without a destination nothing is written; the cancel ends the download.
+gboolean OnDecideDestination(WebKitDownload* download, char*, gpointer) {
+  webkit_download_cancel(download);
+  return TRUE;
+}
+
+// Every download, whichever view or script starts it, is ended before it
+// is given a place to write to. Should the cancel not stop it in time, it
+// is refused a destination too.
+void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), nullptr);
+  webkit_download_cancel(download);
+}
+
 // One context for the whole run, in memory only.
 WebKitWebContext* SharedContext() {
   static WebKitWebContext* context = [] {
     WebKitWebContext* made = webkit_web_context_new_ephemeral();
     // Pages are shown once each in turn: keep as little as possible.
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    g_signal_connect(made, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     return made;
   }();
   return context;
 }
 
-// Compiles the offline rules, waiting for the result: loads must not start
-// before they are in force. nullptr when they cannot be compiled.
-WebKitUserContentFilter* CompileOfflineFilter() {
-  char* folder = g_build_filename(g_get_user_cache_dir(), "websaver", "content-filters", nullptr);
-  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder);
-  g_free(folder);
-  struct Compilation {
-    bool done = false;
-    WebKitUserContentFilter* filter = nullptr;
-  } compilation;
-  GBytes* rules = g_bytes_new_static(kOfflineRules, sizeof kOfflineRules - 1);
-  webkit_user_content_filter_store_save(
-      store, "offline", rules, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* compilation = static_cast<Compilation*>(data);
-        GError* error = nullptr;
-        compilation->filter =
-            webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result, &error);
-        if (error) {
-          g_warning("websaver: cannot block network loads: %s", error->message);
-          g_error_free(error);
-        }
-        compilation->done = true;
-      },
-      &compilation);
-  while (!compilation.done) g_main_context_iteration(nullptr, TRUE);
-  g_bytes_unref(rules);
-  g_object_unref(store);
-  return compilation.filter;
-}
-
 }  // namespace
+
+struct WebKitBrowser::FilterCompilation {
+  // Null once nobody waits for the result any more.
+  WebKitBrowser* browser;
+  ObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+};
 
 WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events, bool in_host)
     : events_(events), content_(webkit_user_content_manager_new()), settings_(webkit_settings_new()) {
-  webkit_settings_set_enable_page_cache(settings_, FALSE);
-  if (in_host) webkit_settings_set_enable_fullscreen(settings_, FALSE);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "user-content-manager",
-                                       content_, "settings", settings_, nullptr));
+  webkit_settings_set_enable_page_cache(settings_.get(), FALSE);
+  if (in_host) webkit_settings_set_enable_fullscreen(settings_.get(), FALSE);
   // Kept alive by us too: a host may destroy the window, and the view in it,
   // before the browser goes.
-  g_object_ref_sink(view_);
-  g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
-  g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
-  g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTargetChanged), this);
-  g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitleChanged), this);
-  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessEnded), this);
-  ConnectDialogsAndPopups(view_);
-  gtk_box_pack_start(box, GTK_WIDGET(view_), TRUE, TRUE, 0);
-  gtk_widget_show(GTK_WIDGET(view_));
-  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
+                                                             "user-content-manager", content_.get(), "settings",
+                                                             settings_.get(), nullptr))));
+  WebKitWebView* view = view_.get();
+  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(view, "mouse-target-changed", G_CALLBACK(OnMouseTargetChanged), this);
+  g_signal_connect(view, "notify::title", G_CALLBACK(OnTitleChanged), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessEnded), this);
+  ConnectDialogsAndPopups(view);
+  gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_widget_show(GTK_WIDGET(view));
+  gtk_widget_grab_focus(GTK_WIDGET(view));
   SetOptions(options_);
   // Starts WebKit's helper processes (which takes a while, and blocks) just
   // after the show has started, while it waits for its first tick, rather
@@ -162,20 +203,17 @@ gboolean WebKitBrowser::OnWarmUp(gpointer data) {
   auto* self = static_cast<WebKitBrowser*>(data);
   self->warm_up_ = 0;
   self->warming_up_ = true;
-  webkit_web_view_load_uri(self->view_, "about:blank");
+  webkit_web_view_load_uri(self->view_.get(), "about:blank");
   return G_SOURCE_REMOVE;
 }
 
 WebKitBrowser::~WebKitBrowser() {
   if (warm_up_ != 0) g_source_remove(warm_up_);
   if (watchdog_ != 0) g_source_remove(watchdog_);
+  AbandonFilterCompilation();
   // Destroying a window removes it from the list.
-  while (popups_) gtk_widget_destroy(GTK_WIDGET(popups_->data));
-  gtk_widget_destroy(GTK_WIDGET(view_));
-  g_object_unref(view_);
-  if (offline_filter_) webkit_user_content_filter_unref(offline_filter_);
-  g_object_unref(settings_);
-  g_object_unref(content_);
+  while (!popups_.empty()) gtk_widget_destroy(popups_.front());
+  gtk_widget_destroy(GTK_WIDGET(view_.get()));
 }
 
 void WebKitBrowser::SetOptions(const BrowserOptions& options) {
@@ -183,51 +221,96 @@ void WebKitBrowser::SetOptions(const BrowserOptions& options) {
   const std::uint32_t download = options.DownloadOptions;
   const bool videos = download & DLCTL_VIDEOS;
   const bool sounds = download & DLCTL_BGSOUNDS;
-  webkit_settings_set_auto_load_images(settings_, (download & DLCTL_DLIMAGES) != 0);
-  webkit_settings_set_enable_javascript(settings_, (download & DLCTL_NO_SCRIPTS) == 0);
-  webkit_settings_set_enable_media(settings_, videos || sounds);
-  webkit_settings_set_media_playback_requires_user_gesture(settings_, !videos);
-  webkit_web_view_set_is_muted(view_, !sounds);
+  WebKitSettings* settings = settings_.get();
+  webkit_settings_set_auto_load_images(settings, (download & DLCTL_DLIMAGES) != 0);
+  webkit_settings_set_enable_javascript(settings, (download & DLCTL_NO_SCRIPTS) == 0);
+  webkit_settings_set_enable_media(settings, videos || sounds);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, !videos);
+  webkit_web_view_set_is_muted(view_.get(), !sounds);
   ApplyStyleSheets();
   SetOffline(options.Offline || (download & (DLCTL_OFFLINE | DLCTL_FORCEOFFLINE)) != 0);
 }
 
 void WebKitBrowser::ApplyStyleSheets() {
-  webkit_user_content_manager_remove_all_style_sheets(content_);
+  webkit_user_content_manager_remove_all_style_sheets(content_.get());
   std::string css;
   if (options_.UserInterfaceOptions & DOCHOSTUIFLAG_SCROLL_NO) css += kHiddenScrollBars;
   if (!(options_.DownloadOptions & DLCTL_VIDEOS)) css += kHiddenVideos;
   if (css.empty()) return;
   WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(css.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                             WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-  webkit_user_content_manager_add_style_sheet(content_, sheet);
+  webkit_user_content_manager_add_style_sheet(content_.get(), sheet);
   webkit_user_style_sheet_unref(sheet);
 }
 
 void WebKitBrowser::SetOffline(bool offline) {
-  if (offline && !offline_filter_) {
-    offline_filter_ = CompileOfflineFilter();
-    if (offline_filter_) webkit_user_content_manager_add_filter(content_, offline_filter_);
-  } else if (!offline && offline_filter_) {
-    webkit_user_content_manager_remove_filter(content_, offline_filter_);
-    webkit_user_content_filter_unref(offline_filter_);
-    offline_filter_ = nullptr;
+  if (offline && !offline_filter_ && !filter_compilation_) {
+    CompileOfflineFilter();
+  } else if (!offline) {
+    AbandonFilterCompilation();
+    if (offline_filter_) webkit_user_content_manager_remove_filter(content_.get(), offline_filter_.get());
+    offline_filter_.reset();
+    StartRequestedLoad();
   }
+}
+
+// Compiling takes a moment: waiting for it in a loop of our own would let
+// the show's own events (a key that ends it) run inside this call.
+void WebKitBrowser::CompileOfflineFilter() {
+  char* folder = g_build_filename(g_get_user_cache_dir(), "websaver", "content-filters", nullptr);
+  ObjectPtr<WebKitUserContentFilterStore> store(webkit_user_content_filter_store_new(folder));
+  g_free(folder);
+  GBytes* rules = g_bytes_new_static(kOfflineRules, sizeof kOfflineRules - 1);
+  filter_compilation_ = new FilterCompilation{this};
+  webkit_user_content_filter_store_save(store.get(), "offline", rules, filter_compilation_->cancellable.get(),
+                                        &WebKitBrowser::OnOfflineFilterCompiled, filter_compilation_);
+  g_bytes_unref(rules);
+}
+
+void WebKitBrowser::AbandonFilterCompilation() {
+  if (!filter_compilation_) return;
+  filter_compilation_->browser = nullptr;
+  g_cancellable_cancel(filter_compilation_->cancellable.get());
+  filter_compilation_ = nullptr;
+}
+
+void WebKitBrowser::OnOfflineFilterCompiled(GObject* store, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<FilterCompilation> compilation(static_cast<FilterCompilation*>(data));
+  GError* error = nullptr;
+  FilterPtr filter(
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error));
+  WebKitBrowser* self = compilation->browser;
+  if (self) {
+    Guarded([&] {
+      self->filter_compilation_ = nullptr;
+      if (filter) {
+        self->offline_filter_ = std::move(filter);
+        webkit_user_content_manager_add_filter(self->content_.get(), self->offline_filter_.get());
+      } else {
+        g_warning("websaver: cannot block network loads: %s", error ? error->message : "no filter");
+      }
+      self->StartRequestedLoad();
+    });
+  }
+  if (error) g_error_free(error);
 }
 
 void WebKitBrowser::Navigate(const std::string& address) {
   requested_address_ = address;
-  // The page follows the warm-up load, which must not pass for its end; a
-  // warm-up not begun yet is not needed any more.
-  if (warming_up_) return;
-  if (warm_up_ != 0) g_source_remove(warm_up_);
-  warm_up_ = 0;
-  LoadRequestedAddress();
+  load_waiting_ = true;
+  StartRequestedLoad();
 }
 
-void WebKitBrowser::LoadRequestedAddress() {
+void WebKitBrowser::StartRequestedLoad() {
+  // The page follows the warm-up load, which must not pass for its end, and
+  // the offline filter, which must be in force before it.
+  if (!load_waiting_ || warming_up_ || filter_compilation_) return;
+  // A warm-up not begun yet is not needed any more.
+  if (warm_up_ != 0) g_source_remove(warm_up_);
+  warm_up_ = 0;
+  load_waiting_ = false;
   if (watchdog_ == 0) watchdog_ = g_timeout_add(kLoadStartTimeoutMs, &WebKitBrowser::OnLoadNotStarted, this);
-  webkit_web_view_load_uri(view_, requested_address_.c_str());
+  webkit_web_view_load_uri(view_.get(), requested_address_.c_str());
 }
 
 gboolean WebKitBrowser::OnLoadNotStarted(gpointer data) {
@@ -235,8 +318,8 @@ gboolean WebKitBrowser::OnLoadNotStarted(gpointer data) {
   // A process still starting up has had no chance to begin yet.
   if (!self->process_has_loaded_) return G_SOURCE_CONTINUE;
   self->process_has_loaded_ = false;
-  webkit_web_view_terminate_web_process(self->view_);
-  webkit_web_view_load_uri(self->view_, self->requested_address_.c_str());
+  webkit_web_view_terminate_web_process(self->view_.get());
+  webkit_web_view_load_uri(self->view_.get(), self->requested_address_.c_str());
   return G_SOURCE_CONTINUE;
 }
 
@@ -250,74 +333,96 @@ void WebKitBrowser::ConnectDialogsAndPopups(WebKitWebView* view) {
   g_signal_connect(view, "print", G_CALLBACK(OnPrint), events);
   g_signal_connect(view, "show-notification", G_CALLBACK(OnNotification), events);
   g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), events);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
 }
 
 GtkWidget* WebKitBrowser::OnCreate(WebKitWebView* view, WebKitNavigationAction*, WebKitBrowser* self) {
-  if (self->events_.IE1NewWindow2()) return nullptr;
-  // The page's new window: a window of its own, outside the show, with the
-  // show's settings and rules.
-  GtkWidget* popup = webkit_web_view_new_with_related_view(view);
-  self->ConnectDialogsAndPopups(WEBKIT_WEB_VIEW(popup));
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
-  gtk_container_add(GTK_CONTAINER(window), popup);
-  self->popups_ = g_list_prepend(self->popups_, window);
-  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* destroyed, WebKitBrowser* owner) {
-                     owner->popups_ = g_list_remove(owner->popups_, destroyed);
-                   }),
-                   self);
-  g_signal_connect_swapped(popup, "ready-to-show", G_CALLBACK(gtk_widget_show_all), window);
-  g_signal_connect_swapped(popup, "close", G_CALLBACK(gtk_widget_destroy), window);
-  return popup;
+  return Guarded<GtkWidget*>(nullptr, [&]() -> GtkWidget* {
+    if (self->events_.IE1NewWindow2()) return nullptr;
+    if (self->popups_.size() >= kMostPopups) self->CloseOldestPopup(view);
+    // The page's new window: a window of its own, outside the show, with the
+    // show's settings and rules.
+    GtkWidget* popup = webkit_web_view_new_with_related_view(view);
+    self->ConnectDialogsAndPopups(WEBKIT_WEB_VIEW(popup));
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+    gtk_container_add(GTK_CONTAINER(window), popup);
+    self->popups_.push_back(window);
+    g_signal_connect(window, "destroy", G_CALLBACK(OnPopupDestroyed), self);
+    g_signal_connect_swapped(popup, "ready-to-show", G_CALLBACK(gtk_widget_show_all), window);
+    g_signal_connect_swapped(popup, "close", G_CALLBACK(gtk_widget_destroy), window);
+    return popup;
+  });
+}
+
+// The window of the view that asks stays: WebKit still works with that view
+// once the request is answered.
+void WebKitBrowser::CloseOldestPopup(WebKitWebView* asking) {
+  GtkWidget* asking_window = gtk_widget_get_toplevel(GTK_WIDGET(asking));
+  auto oldest = std::find_if(popups_.begin(), popups_.end(), [&](GtkWidget* window) { return window != asking_window; });
+  if (oldest != popups_.end()) gtk_widget_destroy(*oldest);
+}
+
+void WebKitBrowser::OnPopupDestroyed(GtkWidget* window, WebKitBrowser* self) {
+  std::erase(self->popups_, window);
 }
 
 void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebKitBrowser* self) {
-  self->process_has_loaded_ = true;
-  if (event == WEBKIT_LOAD_STARTED) {
-    if (self->watchdog_ != 0) g_source_remove(self->watchdog_);
-    self->watchdog_ = 0;
-    self->cancelled_load_pending_ = false;
-  } else if (event == WEBKIT_LOAD_FINISHED) {
-    if (self->warming_up_) {
-      self->warming_up_ = false;
-      if (!self->requested_address_.empty()) self->LoadRequestedAddress();
-      return;
-    }
-    if (self->cancelled_load_pending_) {
+  Guarded([&] {
+    self->process_has_loaded_ = true;
+    if (event == WEBKIT_LOAD_STARTED) {
+      if (self->watchdog_ != 0) g_source_remove(self->watchdog_);
+      self->watchdog_ = 0;
       self->cancelled_load_pending_ = false;
-      return;
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+      if (self->warming_up_) {
+        self->warming_up_ = false;
+        self->StartRequestedLoad();
+        return;
+      }
+      if (self->cancelled_load_pending_) {
+        self->cancelled_load_pending_ = false;
+        return;
+      }
+      self->events_.IE1DocumentComplete();
     }
-    self->events_.IE1DocumentComplete();
-  }
+  });
 }
 
 gboolean WebKitBrowser::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError* error, WebKitBrowser* self) {
   if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
     self->cancelled_load_pending_ = true;
   }
-  // Anything else shows WebKit's own error page, which completes as a page.
+  // Anything else shows WebKit's own error page, which completes as a page;
+  // a load stopped by a page or by the download rule completes at once.
   return FALSE;
 }
 
 void WebKitBrowser::OnMouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hit, guint, WebKitBrowser* self) {
-  const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : "";
-  if (self->hovered_link_ == link) return;
-  self->hovered_link_ = link;
-  self->events_.IE1StatusTextChange(self->hovered_link_);
+  Guarded([&] {
+    const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : "";
+    if (self->hovered_link_ == link) return;
+    self->hovered_link_ = link;
+    self->events_.IE1StatusTextChange(self->hovered_link_);
+  });
 }
 
 void WebKitBrowser::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, WebKitBrowser* self) {
-  // A warm-up cut short ends here; the next request brings a new process.
-  self->process_has_loaded_ = false;
-  if (!self->warming_up_) return;
-  self->warming_up_ = false;
-  if (!self->requested_address_.empty()) self->LoadRequestedAddress();
+  Guarded([&] {
+    // A warm-up cut short ends here; the next request brings a new process.
+    self->process_has_loaded_ = false;
+    if (!self->warming_up_) return;
+    self->warming_up_ = false;
+    self->StartRequestedLoad();
+  });
 }
 
 void WebKitBrowser::OnTitleChanged(WebKitWebView* view, GParamSpec*, WebKitBrowser* self) {
-  const char* title = webkit_web_view_get_title(view);
-  self->events_.IE1StatusTextChange(title ? title : "");
+  Guarded([&] {
+    const char* title = webkit_web_view_get_title(view);
+    self->events_.IE1StatusTextChange(title ? title : "");
+  });
 }
 
 }  // namespace websaver

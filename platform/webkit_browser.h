@@ -1,5 +1,5 @@
 // The show's browser on Linux: a WebKitGTK web view in place of the
-// Windows web browser control.
+// Windows web browser control. Everything here runs on the main thread.
 //
 // The download-control and host user-interface flags are carried onto
 // WebKit as follows:
@@ -9,12 +9,22 @@
 //   videos           -> off: video elements are hidden and nothing plays by
 //                       itself (with sound off too, media is off entirely)
 //   offline          -> a content filter blocks every network load;
-//                       file:, data: and about: pages still show
+//                       file:, data: and about: pages still show. It is
+//                       compiled in the background: pages asked for
+//                       meanwhile load once it is in force (online, with a
+//                       warning, if it cannot be compiled)
 //   no scroll bars   -> a user style sheet hides them
 //   silent           -> every dialog, login, permission, file or print
 //                       request of a page is reported as a dialog, which
 //                       the show closes unanswered
 //   no applets, no ActiveX, no 3-D border: WebKit has none of them.
+// Unlike the Windows control, it never saves a file: every download a page
+// starts is cancelled before it has a destination, and a response that
+// would be saved rather than shown (an attachment, a type WebKit cannot
+// show) is ignored: its navigation ends at once and counts as complete,
+// with the page before it left on screen.
+// A page may keep at most kMostPopups windows of its own open (when the show
+// allows new windows at all); opening one more closes the oldest.
 // Loads are kept in memory only (an ephemeral context): a screensaver
 // leaves no cookies or cache behind.
 #pragma once
@@ -22,36 +32,66 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstddef>
+#include <deque>
+#include <memory>
 #include <string>
 
 #include "show/web_browser.h"
 
 namespace websaver {
 
+inline constexpr std::size_t kMostPopups = 3;
+
 class WebKitBrowser : public WebBrowser {
  public:
   // Makes the web view and packs it to fill `box`. In a screensaver host's
   // window (`in_host`) no page may go full-screen: WebKit then asks the
   // session to hold off idleness, which makes some hosts show the desktop.
+  // Never waits and never runs the main loop.
   WebKitBrowser(GtkBox* box, BrowserEvents& events, bool in_host);
-  // Destroys the view and any window a page opened.
+  // Destroys the view and any window a page opened. A filter compilation
+  // under way is given up: its end, when it comes, touches nothing here.
   ~WebKitBrowser() override;
   WebKitBrowser(const WebKitBrowser&) = delete;
   WebKitBrowser& operator=(const WebKitBrowser&) = delete;
 
   BrowserOptions Options() const override { return options_; }
+  // Takes effect at once, but for the offline filter (see above). Never
+  // waits and never runs the main loop.
   void SetOptions(const BrowserOptions& options) override;
+  // Loads `address` now, or once the first empty page and the offline
+  // filter are ready; a later request replaces one still waiting.
   void Navigate(const std::string& address) override;
 
-  GtkWidget* View() const { return GTK_WIDGET(view_); }
-
  private:
+  struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+  };
+  template <typename T>
+  using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
+  struct FilterUnref {
+    void operator()(WebKitUserContentFilter* filter) const { webkit_user_content_filter_unref(filter); }
+  };
+  using FilterPtr = std::unique_ptr<WebKitUserContentFilter, FilterUnref>;
+  // A compilation of the offline filter; it lives until WebKit reports the
+  // end, which may come after the browser is gone.
+  struct FilterCompilation;
+
   void ApplyStyleSheets();
-  void LoadRequestedAddress();
+  // Starts the page asked for last, unless the warm-up or the offline
+  // filter is still to come.
+  void StartRequestedLoad();
   void SetOffline(bool offline);
+  void CompileOfflineFilter();
+  void AbandonFilterCompilation();
+  static void OnOfflineFilterCompiled(GObject* store, GAsyncResult* result, gpointer compilation);
   // Connects what every view of this browser reports, pop-ups included.
   void ConnectDialogsAndPopups(WebKitWebView* view);
+  // Closes the oldest pop-up but the one holding `asking`.
+  void CloseOldestPopup(WebKitWebView* asking);
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebKitBrowser* self);
+  static void OnPopupDestroyed(GtkWidget* window, WebKitBrowser* self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitBrowser* self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, char* uri, GError* error,
                                WebKitBrowser* self);
@@ -67,14 +107,18 @@ class WebKitBrowser : public WebBrowser {
 
   BrowserEvents& events_;
   BrowserOptions options_;
-  WebKitUserContentManager* content_;
-  WebKitSettings* settings_;
-  WebKitWebView* view_;
-  WebKitUserContentFilter* offline_filter_ = nullptr;
-  // Pop-up windows still open; destroyed with the browser.
-  GList* popups_ = nullptr;
+  ObjectPtr<WebKitUserContentManager> content_;
+  ObjectPtr<WebKitSettings> settings_;
+  ObjectPtr<WebKitWebView> view_;
+  FilterPtr offline_filter_;
+  // The offline filter's compilation under way, if any.
+  FilterCompilation* filter_compilation_ = nullptr;
+  // Pop-up windows still open, oldest first; destroyed with the browser.
+  std::deque<GtkWidget*> popups_;
   std::string hovered_link_;
   std::string requested_address_;
+  // Whether the request has yet to be loaded.
+  bool load_waiting_ = false;
   // Armed by a request until its load begins.
   guint watchdog_ = 0;
   // The first load, of an empty page: waiting to begin, or under way.
