@@ -2,31 +2,13 @@
 
 #include <security/pam_appl.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <new>
 
 namespace websaver {
 
-SecretText::SecretText(std::string_view text) {
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  mapped_ = (text.size() + page) / page * page;
-  void* memory = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) throw std::bad_alloc();
-  bytes_ = static_cast<char*>(memory);
-  // Best effort: without the right to lock memory (RLIMIT_MEMLOCK) the
-  // password is still wiped, only not kept out of swap.
-  (void)mlock(bytes_, mapped_);
-  (void)madvise(bytes_, mapped_, MADV_DONTDUMP);
-  memcpy(bytes_, text.data(), text.size());
-  bytes_[text.size()] = '\0';
-}
-
-SecretText::~SecretText() {
-  explicit_bzero(bytes_, mapped_);
-  munmap(bytes_, mapped_);
+SecretText::SecretText(std::string_view text) : buffer_(text.size() + 1) {
+  memcpy(buffer_.data(), text.data(), text.size());
 }
 
 namespace {

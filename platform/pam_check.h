@@ -6,34 +6,29 @@
 // may take as long as it likes (a network login, a fingerprint reader). It
 // touches nothing but the PamCheck it is given; the caller shares that with
 // the worker (shared ownership) and reads the results only once the worker has
-// handed it back. SecretText may be used on any thread, one at a time.
+// handed it back.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/locked_buffer.h"
+
 namespace websaver {
 
-// Text that must not outlive its use, such as a password: kept in pages of
-// its own, locked against swapping and left out of core dumps where the
-// system allows it, and wiped when destroyed. Throws std::bad_alloc when no
-// memory can be mapped.
+// Text that must not outlive its use, such as a password: kept in a
+// LockedBuffer. Throws std::bad_alloc when no memory can be mapped.
 class SecretText {
  public:
   explicit SecretText(std::string_view text);
-  ~SecretText();
-  SecretText(const SecretText&) = delete;
-  SecretText& operator=(const SecretText&) = delete;
 
   // NUL-terminated.
-  const char* c_str() const { return bytes_; }
+  const char* c_str() const { return buffer_.data(); }
 
  private:
-  char* bytes_;
-  std::size_t mapped_;
+  LockedBuffer buffer_;
 };
 
 enum class PamVerdict {

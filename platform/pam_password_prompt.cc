@@ -6,11 +6,13 @@
 
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/pam_check.h"
 #include "platform/pam_service.h"
+#include "platform/secret_entry_buffer.h"
 #include "platform/toplevel_window.h"
 
 namespace websaver {
@@ -24,6 +26,15 @@ struct GFree {
   void operator()(gchar* text) const { g_free(text); }
 };
 
+// The password is typed into locked memory where it can be had.
+GtkWidget* NewEntry() {
+  GtkEntryBuffer* buffer = NewSecretEntryBuffer();
+  if (!buffer) return gtk_entry_new();
+  GtkWidget* entry = gtk_entry_new_with_buffer(buffer);
+  g_object_unref(buffer);
+  return entry;
+}
+
 std::string CurrentUserName() {
   std::vector<char> buffer(16384);
   passwd entry{};
@@ -36,11 +47,7 @@ std::string CurrentUserName() {
 // modules said, then what came of it.
 std::string Explanation(const PamCheck& check) {
   std::string text;
-  for (const std::string& message : check.messages) {
-    std::unique_ptr<gchar, GFree> shown(g_utf8_make_valid(message.data(), static_cast<gssize>(message.size())));
-    text += shown.get();
-    text += '\n';
-  }
+  for (const std::string& message : check.messages) text += message + '\n';
   switch (check.verdict) {
     case PamVerdict::kWrong:
       text += "The password is wrong.";
@@ -106,7 +113,7 @@ class PamPasswordPrompt::Session {
 PamPasswordPrompt::Session::Session(GtkWindow* parent)
     : dialog_(GTK_WINDOW(gtk_dialog_new_with_buttons("websaver", parent, GTK_DIALOG_MODAL, "_Cancel",
                                                      GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr))),
-      entry_(gtk_entry_new()),
+      entry_(NewEntry()),
       message_(gtk_label_new("")) {
   GtkWindow* window = dialog_.get();
   gtk_window_set_keep_above(window, TRUE);
@@ -178,7 +185,7 @@ void PamPasswordPrompt::Session::StartCheck() {
   check->service = PamServiceName();
   check->user = CurrentUserName();
   check->password = std::make_unique<SecretText>(gtk_entry_get_text(GTK_ENTRY(entry_)));
-  // The entry's buffer wipes the memory it lets go of.
+  // The entry's buffer wipes what it lets go of.
   gtk_entry_set_text(GTK_ENTRY(entry_), "");
   if (check->user.empty()) {
     check->reason = "the current user has no name";
@@ -244,8 +251,10 @@ void PamPasswordPrompt::Session::SetBusy(bool busy) {
   gtk_dialog_set_response_sensitive(GTK_DIALOG(dialog_.get()), GTK_RESPONSE_OK, !busy);
 }
 
+// PAM's words come in the bytes its modules chose.
 void PamPasswordPrompt::Session::Say(const std::string& text) {
-  gtk_label_set_text(GTK_LABEL(message_), text.c_str());
+  std::unique_ptr<gchar, GFree> shown(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  gtk_label_set_text(GTK_LABEL(message_), shown.get());
   gtk_widget_show(message_);
   gtk_widget_grab_focus(entry_);
 }

@@ -2,9 +2,10 @@
 // own over the show, checking the current user's login password with PAM
 // (the service of platform/pam_service.h).
 //
-// The password is never shown; our copies of it are wiped once checked. The
-// check runs on a worker thread (platform/pam_check.h), so the show behind
-// the prompt goes on. A right password ends the prompt with "yes", a plain
+// The password is never shown. It is typed into locked memory
+// (platform/secret_entry_buffer.h), and every copy of ours is wiped once
+// checked. The check runs on a worker thread (platform/pam_check.h), so the
+// show behind the prompt goes on. A right password ends the prompt with "yes", a plain
 // wrong one with "no". Anything else keeps the prompt up with what happened,
 // and the person may try again or cancel: what PAM's modules said, a
 // password that is right for an account that may not be used now (expired,
