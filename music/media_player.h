@@ -2,6 +2,9 @@
 // opens a file by name, chooses how to decode it from what the file holds,
 // and tells its owner when playback is over. The real one is GStreamer's
 // (platform/gstreamer_media_player.h); tests use fakes.
+//
+// Threads: every call comes from the main thread, and none holds it up for
+// long whatever the file or the sound output is doing.
 #pragma once
 
 #include <functional>
@@ -31,17 +34,27 @@ class TMediaPlayer {
   const std::string& FileName() const { return FileName_; }
   void SetFileName(const std::string& value) { FileName_ = value; }
 
-  // Opens FileName and waits until it is ready to play; throws
-  // EMCIDeviceError when it cannot be played.
+  // Opens FileName and waits until it is ready to play, but never long: an
+  // implementation may return while the file is still opening (a sound
+  // output that does not answer, a file that is slow to read), after at
+  // most about 250 ms. Throws EMCIDeviceError when it finds, before it
+  // returns, that the file cannot be played. While the file is still
+  // opening, Play, Stop and Close may be called as on an open file; a
+  // failure found later ends the Play asked for meanwhile with nvFailure,
+  // and closes the file.
   virtual void Open() = 0;
-  // Starts playback; OnNotify comes once for it, when it completes, fails,
-  // is stopped or is superseded by another Play.
+  // Starts playback, or, while the file is still opening, once it is
+  // ready; OnNotify comes once for it, when it completes, fails, is stopped
+  // or is superseded by another Play.
   virtual void Play() = 0;
+  // mpPlaying from a Play (also while the file is still opening) until the
+  // play ends; mpNotReady when no file is open or opening.
   virtual TMPModes Mode() = 0;
-  // Stops playback and waits; asks for no notification of its own.
+  // Stops playback and waits for it, at most about 200 ms; asks for no
+  // notification of its own.
   virtual void Stop() = 0;
-  // Closes the file, if one is open, and waits; asks for no notification of
-  // its own.
+  // Closes the file, if one is open or opening, and waits for it, at most
+  // about 200 ms; asks for no notification of its own.
   virtual void Close() = 0;
 
   // Called on the main thread, never from inside the player's own calls.

@@ -8,9 +8,8 @@
 namespace websaver {
 namespace {
 
-// How long Open waits for a file to be ready to play. Local files take
-// milliseconds; this only bounds a file system that hangs.
-constexpr GstClockTime kOpenTimeout = 10 * GST_SECOND;
+// How long Stop's thread waits for the pause to complete.
+constexpr GstClockTime kPauseTimeout = 10 * GST_SECOND;
 
 // playbin's GstPlayFlags, which its headers do not export: audio only (a
 // file's pictures and subtitles are not wanted), with its own volume.
@@ -53,6 +52,40 @@ std::shared_future<void> RunOnItsOwnThread(Change change) {
   return done;
 }
 
+// What the bus says went wrong, or `fallback`.
+std::string FailureOnTheBus(GstElement* pipeline, const char* fallback) {
+  std::string message = fallback;
+  GstBus* bus = gst_element_get_bus(pipeline);
+  if (GstMessage* failure = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+    GError* error = nullptr;
+    gst_message_parse_error(failure, &error, nullptr);
+    if (error) message = error->message;
+    g_clear_error(&error);
+    gst_message_unref(failure);
+  }
+  gst_object_unref(bus);
+  return message;
+}
+
+// Takes the pipeline to PAUSED, where it is ready to play; answers why it
+// cannot be played, or empty. Runs on a thread of its own, so it waits for
+// the preroll as long as it takes: an error ends it at once, and a sound
+// output that never answers holds up nobody but this thread.
+std::string Preroll(GstElement* pipeline) {
+  if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    return FailureOnTheBus(pipeline, "cannot be opened");
+  }
+  GstState state = GST_STATE_NULL;
+  if (gst_element_get_state(pipeline, &state, nullptr, GST_CLOCK_TIME_NONE) != GST_STATE_CHANGE_SUCCESS ||
+      state != GST_STATE_PAUSED) {
+    return FailureOnTheBus(pipeline, "cannot be played");
+  }
+  gint audio_streams = 0;
+  g_object_get(pipeline, "n-audio", &audio_streams, nullptr);
+  if (audio_streams < 1) return FailureOnTheBus(pipeline, "holds no sound");
+  return {};
+}
+
 }  // namespace
 
 GStreamerMediaPlayer::BusWatch::BusWatch(GstElement* pipeline, GStreamerMediaPlayer* player)
@@ -89,44 +122,69 @@ void GStreamerMediaPlayer::Open() {
   g_free(uri);
   g_signal_connect(pipeline_.get(), "deep-element-added", G_CALLBACK(OnElementAdded), nullptr);
 
-  if (gst_element_set_state(pipeline_.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-    FailOpen("cannot be opened");
+  StartOpening();
+  if (state_change_.wait_for(kOpenWait) != std::future_status::ready) return;
+  if (const std::string failure = Opened(); !failure.empty()) {
+    Close();
+    throw EMCIDeviceError(FileName() + ": " + failure);
   }
-  GstState state = GST_STATE_NULL;
-  if (gst_element_get_state(pipeline_.get(), &state, nullptr, kOpenTimeout) != GST_STATE_CHANGE_SUCCESS ||
-      state != GST_STATE_PAUSED) {
-    FailOpen("cannot be played");
-  }
-  gint audio_streams = 0;
-  g_object_get(pipeline_.get(), "n-audio", &audio_streams, nullptr);
-  if (audio_streams < 1) FailOpen("holds no sound");
-
-  bus_watch_ = std::make_unique<BusWatch>(pipeline_.get(), this);
-  output_let_go_ = false;
 }
 
-void GStreamerMediaPlayer::FailOpen(const char* fallback) {
-  std::string message = fallback;
-  GstBus* bus = gst_element_get_bus(pipeline_.get());
-  if (GstMessage* failure = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
-    GError* error = nullptr;
-    gst_message_parse_error(failure, &error, nullptr);
-    if (error) message = error->message;
-    g_clear_error(&error);
-    gst_message_unref(failure);
+void GStreamerMediaPlayer::StartOpening() {
+  bus_watch_.reset();
+  opening_ = std::make_shared<Opening>(Opening{this, {}});
+  ElementPtr pipeline(GST_ELEMENT(gst_object_ref(pipeline_.get())));
+  state_change_ = RunOnItsOwnThread([opening = opening_, pipeline = std::move(pipeline)] {
+    opening->failure = Preroll(pipeline.get());
+    g_idle_add_full(G_PRIORITY_DEFAULT, &GStreamerMediaPlayer::OnOpened, new std::shared_ptr<Opening>(opening),
+                    [](gpointer data) { delete static_cast<std::shared_ptr<Opening>*>(data); });
+  });
+}
+
+std::string GStreamerMediaPlayer::Opened() {
+  std::string failure = std::move(opening_->failure);
+  opening_->player = nullptr;
+  opening_.reset();
+  // Its thread may not have returned yet, but has nothing left to change.
+  state_change_ = {};
+  if (failure.empty()) {
+    bus_watch_ = std::make_unique<BusWatch>(pipeline_.get(), this);
+    output_let_go_ = false;
   }
-  gst_object_unref(bus);
-  Close();
-  throw EMCIDeviceError(FileName() + ": " + message);
+  return failure;
+}
+
+gboolean GStreamerMediaPlayer::OnOpened(gpointer data) {
+  const Opening& opening = **static_cast<std::shared_ptr<Opening>*>(data);
+  // Closed, gone, or taken by Open itself.
+  if (!opening.player) return G_SOURCE_REMOVE;
+  GStreamerMediaPlayer& self = *opening.player;
+  try {
+    std::string failure = self.Opened();
+    if (failure.empty() && self.playing_ &&
+        gst_element_set_state(self.pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+      failure = "cannot be played";
+    }
+    if (!failure.empty()) {
+      self.EndPlay(TMPNotifyValues::nvFailure);
+      self.Close();
+    }
+  } catch (...) {
+    // Out of memory for the bus watch or a notification: the play is lost,
+    // the loop goes on.
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void GStreamerMediaPlayer::Play() {
   if (!pipeline_) throw EMCIDeviceError("no file is open");
-  if (!Settled()) throw EMCIDeviceError(FileName() + ": the sound output does not respond");
+  if (!opening_ && !Settled()) throw EMCIDeviceError(FileName() + ": the sound output does not respond");
   EndPlay(TMPNotifyValues::nvSuperseded);
-  // From NULL, where the last play's end left it, the pipeline starts over.
-  output_let_go_ = false;
-  if (gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+  // From NULL, where the last play's end left it, the pipeline is opened
+  // again, which may take as long as the first time.
+  if (output_let_go_ && !opening_) StartOpening();
+  // A file still opening starts playing once it is ready.
+  if (!opening_ && gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     throw EMCIDeviceError(FileName() + ": cannot be played");
   }
   playing_ = true;
@@ -147,7 +205,7 @@ void GStreamerMediaPlayer::Stop() {
   ElementPtr pipeline(GST_ELEMENT(gst_object_ref(pipeline_.get())));
   state_change_ = RunOnItsOwnThread([pipeline = std::move(pipeline)] {
     gst_element_set_state(pipeline.get(), GST_STATE_PAUSED);
-    gst_element_get_state(pipeline.get(), nullptr, nullptr, kOpenTimeout);
+    gst_element_get_state(pipeline.get(), nullptr, nullptr, kPauseTimeout);
   });
   state_change_.wait_for(kSettleDeadline);
 }
@@ -155,8 +213,12 @@ void GStreamerMediaPlayer::Stop() {
 void GStreamerMediaPlayer::Close() {
   if (!pipeline_) return;
   EndPlay(TMPNotifyValues::nvAborted);
+  if (opening_) {
+    opening_->player = nullptr;
+    opening_.reset();
+  }
   bus_watch_.reset();
-  // A pipeline whose pause is still held up closes no sooner.
+  // A pipeline whose preroll or pause is still held up closes no sooner.
   const bool settled = Settled();
   state_change_ = {};
   std::shared_future<void> closed = RunOnItsOwnThread([pipeline = std::move(pipeline_)]() mutable {

@@ -6,19 +6,24 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/temp_dir.h"
@@ -45,12 +50,13 @@ void RunFor(std::chrono::milliseconds duration) {
 class GStreamerMediaPlayerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // A sine tone per file, of the length in its name.
+    // A sine tone per file, of the length in its name; in mono, so that the
+    // half second fits in a pipe's buffer.
     folder_ = new testing::TempDir;
     for (const char* name : {"half-second.wav", "five-seconds.ogg"}) {
       const std::string seconds = std::string(name).starts_with("half") ? "0.5" : "5";
       const std::string command =
-          "sox -n -r 44100 -c 2 '" + Path(name) + "' synth " + seconds + " sine 440 vol 0.3 2>/dev/null";
+          "sox -n -r 44100 -c 1 '" + Path(name) + "' synth " + seconds + " sine 440 vol 0.3 2>/dev/null";
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     folder_->WriteFile("text.wav", std::string(2000, 'x'));
@@ -160,6 +166,58 @@ TEST_F(GStreamerMediaPlayerTest, TheHandlerMayPlayTheNextFile) {
   EXPECT_THAT(notified_, ElementsAre(TMPNotifyValues::nvSuccessful, TMPNotifyValues::nvSuccessful));
 }
 
+// A file that is slow to read: a named pipe that holds nothing yet holds
+// the preroll up until something is written into it. Open returns
+// meanwhile; the Play asked for then starts once the file is ready, or fails.
+
+// Opens `pipe` for reading and writing, so that nobody waits to open it and
+// it stays there, empty, until the answer is closed; fails when it cannot.
+int MakeSlowFile(const std::string& pipe) {
+  EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int fd = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  return fd;
+}
+
+TEST_F(GStreamerMediaPlayerTest, APlayAskedForWhileOpeningStartsOnceTheFileIsReady) {
+  struct Case {
+    const char* contents_of;
+    TMPNotifyValues ends;
+    TMPModes mode_after;
+  };
+  for (const Case& c : {Case{"half-second.wav", TMPNotifyValues::nvSuccessful, TMPModes::mpStopped},
+                        Case{"text.wav", TMPNotifyValues::nvFailure, TMPModes::mpNotReady}}) {
+    SCOPED_TRACE(c.contents_of);
+    notified_.clear();
+    const std::string pipe = Path(std::string("slow-") + c.contents_of);
+    const int pipe_fd = MakeSlowFile(pipe);
+    player_->SetFileName(pipe);
+    player_->Open();
+    EXPECT_EQ(player_->Mode(), TMPModes::mpStopped);
+    player_->Play();
+    EXPECT_EQ(player_->Mode(), TMPModes::mpPlaying);
+    EXPECT_THAT(notified_, IsEmpty());
+
+    // All at once: the file fits in the pipe.
+    const std::string contents = testing::ReadFileOrFail(Path(c.contents_of));
+    const auto written = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(pipe_fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+    // The file ends once the player has taken it all.
+    EXPECT_TRUE(RunUntil([&] {
+      int left = 0;
+      return ioctl(pipe_fd, FIONREAD, &left) == 0 && left == 0;
+    }));
+    close(pipe_fd);
+    ASSERT_TRUE(RunUntil([&] { return !notified_.empty(); }));
+    if (c.ends == TMPNotifyValues::nvSuccessful) {
+      EXPECT_GE(std::chrono::steady_clock::now() - written, 400ms);
+    }
+    EXPECT_EQ(player_->Mode(), c.mode_after);
+    RunFor(200ms);
+    EXPECT_THAT(notified_, ElementsAre(c.ends));
+  }
+}
+
 TEST_F(GStreamerMediaPlayerTest, NothingArrivesOnceThePlayerIsGone) {
   Open("five-seconds.ogg");
   player_->Play();
@@ -169,17 +227,89 @@ TEST_F(GStreamerMediaPlayerTest, NothingArrivesOnceThePlayerIsGone) {
   EXPECT_THAT(notified_, IsEmpty());
 }
 
-// A sound output that takes nothing: ALSA's default device made the file
-// plugin, piping into a program that never reads, with no sound server to be
-// found. The test runs the program again as a child with that output; the
-// child plays into it until the device holds playback up, stops and closes,
-// and ends as a program does, with the threads left in the device.
+TEST_F(GStreamerMediaPlayerTest, NothingArrivesWhenThePlayerIsGoneBeforeItsFileIsReady) {
+  const int pipe_fd = MakeSlowFile(Path("ready-too-late.wav"));
+  Open("ready-too-late.wav");
+  player_->Play();
+  player_.reset();
+  // The file's end ends the opening, which finds the player gone.
+  close(pipe_fd);
+  RunFor(500ms);
+  EXPECT_THAT(notified_, IsEmpty());
+}
+
+// Sound outputs that hold the player up. Each test runs the program again as
+// a child with such an output; the child's part drives the player, and ends
+// as a program does, with the threads left in the output.
+
+// What "on time" is for Stop and Close, which promise about 200 ms, and for
+// Open, which promises about 250 ms after the first pipeline of the process
+// was made (which loads GStreamer's plugins).
+constexpr auto kPromptly = 250ms;
+constexpr auto kOpensPromptly = GStreamerMediaPlayer::kOpenWait + 150ms;
 
 // Set in the child's environment: the tone it plays.
-constexpr char kBlockedOutputTone[] = "WEBSAVER_TEST_BLOCKED_OUTPUT_TONE";
+constexpr char kChildTone[] = "WEBSAVER_TEST_CHILD_TONE";
 
-// What "on time" is for Stop and Close, which promise about 200 ms.
-constexpr auto kPromptly = 250ms;
+// Makes a tone of `seconds` in `folder`; answers its path.
+std::string MakeTone(const testing::TempDir& folder, int seconds) {
+  const std::string tone = folder.Path() + "tone.wav";
+  const std::string command =
+      "sox -n -r 44100 -c 2 '" + tone + "' synth " + std::to_string(seconds) + " sine 440 vol 0.3 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return tone;
+}
+
+// Runs the current test again as a child, in this process's environment
+// with the variables `set` ("NAME=value") set, and fails unless it ends, with
+// status 0, within a minute. Its output goes to `output`.
+void RunThisTestInAChild(const std::vector<std::string>& set, const std::string& output) {
+  std::vector<std::string> environment = set;
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string_view name(*variable, std::strcspn(*variable, "="));
+    if (std::none_of(set.begin(), set.end(), [&](const std::string& given) {
+          return given.starts_with(name) && given.size() > name.size() && given[name.size()] == '=';
+        })) {
+      environment.emplace_back(*variable);
+    }
+  }
+  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+  std::vector<std::string> arguments = {"websaver_platform_tests",
+                                        "--gtest_filter=" + std::string(test.test_suite_name()) + "." + test.name()};
+  const auto pointers = [](std::vector<std::string>& strings) {
+    std::vector<char*> list;
+    for (std::string& text : strings) list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+  };
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, pointers(arguments).data(),
+                                  pointers(environment).data());
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
+
+  // Waits for the child's end itself, as long as a slow machine may need.
+  const int child_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  ASSERT_GE(child_fd, 0);
+  pollfd ended{child_fd, POLLIN, 0};
+  const bool in_time = poll(&ended, 1, 60000) == 1;
+  close(child_fd);
+  if (!in_time) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+
+  EXPECT_TRUE(in_time) << "the child did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing::ReadFileOrFail(output);
+}
+
+// A sound output that takes nothing: ALSA's default device made the file
+// plugin, piping into a program that never reads, with no sound server to be
+// found. The child plays into it until the device holds playback up, then
+// stops and closes.
 
 // The threads of this process that wait in a write to a pipe: to a program
 // at a device's end that takes no more.
@@ -234,59 +364,109 @@ void PlayIntoABlockedOutput(const std::string& tone) {
 }
 
 TEST(GStreamerMediaPlayerOnABlockedOutput, StopAndCloseReturnOnTimeAndTheProgramStillEnds) {
-  if (const char* tone = std::getenv(kBlockedOutputTone)) return PlayIntoABlockedOutput(tone);
+  if (const char* tone = std::getenv(kChildTone)) return PlayIntoABlockedOutput(tone);
 
   testing::TempDir temp;
-  const std::string tone = temp.Path() + "tone.wav";
-  const std::string command = "sox -n -r 44100 -c 2 '" + tone + "' synth 30 sine 440 vol 0.3 2>/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string tone = MakeTone(temp, 30);
   const std::string reader =
       temp.WriteFile("reader", "#!/bin/sh\necho $$ >>'" + temp.Path() + "readers'\nexec sleep 1000\n");
   ASSERT_EQ(chmod(reader.c_str(), 0755), 0);
   const std::string alsa_config =
       temp.WriteFile("asound.conf", "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"|exec '" +
                                         reader + "'\"\n  format raw\n}\n");
-
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
-  environment.push_back("ALSA_CONFIG_PATH=" + alsa_config);
-  environment.push_back("PULSE_SERVER=unix:" + temp.Path() + "no-server");
-  environment.push_back(std::string(kBlockedOutputTone) + "=" + tone);
-  std::vector<std::string> arguments = {
-      "websaver_platform_tests",
-      "--gtest_filter=" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-          "." + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-  const auto pointers = [](std::vector<std::string>& strings) {
-    std::vector<char*> list;
-    for (std::string& text : strings) list.push_back(text.data());
-    list.push_back(nullptr);
-    return list;
-  };
-  const std::string output = temp.Path() + "output";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, pointers(arguments).data(),
-                                  pointers(environment).data());
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(spawned, 0);
-
-  // Waits for the child's end itself, as long as a slow machine may need.
-  const int child_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-  ASSERT_GE(child_fd, 0);
-  pollfd ended{child_fd, POLLIN, 0};
-  const bool in_time = poll(&ended, 1, 60000) == 1;
-  close(child_fd);
-  if (!in_time) kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
+  RunThisTestInAChild({"ALSA_CONFIG_PATH=" + alsa_config, "PULSE_SERVER=unix:" + temp.Path() + "no-server",
+                       std::string(kChildTone) + "=" + tone},
+                      temp.Path() + "output");
   std::ifstream readers(temp.Path() + "readers");
   for (pid_t pid; readers >> pid;) kill(pid, SIGKILL);
+}
 
-  EXPECT_TRUE(in_time) << "the child did not end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing::ReadFileOrFail(output);
+// A sound server that never answers: the child listens where PULSE_SERVER
+// points, takes the call and says nothing, so the sound output GStreamer
+// picks waits in its connection for ever while the file prerolls. One child
+// per way of ending the play: the sound outputs of a process share one
+// connection, and only the first makes the call.
+
+// Set in the child's environment: how it ends the play.
+constexpr char kChildEnd[] = "WEBSAVER_TEST_CHILD_END";
+enum class End { kClose, kStopThenClose, kDestruction };
+
+// The child's part.
+void OpenOnASilentServer(const std::string& tone, End end) {
+  const std::string address = std::string(std::getenv("PULSE_SERVER")).substr(std::strlen("unix:"));
+  const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un where{};
+  where.sun_family = AF_UNIX;
+  ASSERT_LT(address.size(), sizeof(where.sun_path));
+  address.copy(where.sun_path, address.size());
+  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&where), sizeof(where)), 0);
+  ASSERT_EQ(listen(server, SOMAXCONN), 0);
+
+  GStreamerMediaPlayers players;
+  std::vector<TMPNotifyValues> notified;
+  std::unique_ptr<TMediaPlayer> player = players.CreateMediaPlayer();
+  player->OnNotify = [&](TMediaPlayer&, TMPNotifyValues value) { notified.push_back(value); };
+  player->SetFileName(tone);
+  auto begin = std::chrono::steady_clock::now();
+  player->Open();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, kOpensPromptly);
+  EXPECT_EQ(player->Mode(), TMPModes::mpStopped);
+  begin = std::chrono::steady_clock::now();
+  player->Play();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptly);
+  EXPECT_EQ(player->Mode(), TMPModes::mpPlaying);
+  ASSERT_TRUE(RunUntil([&] {
+    pollfd call{server, POLLIN, 0};
+    return poll(&call, 1, 0) == 1;
+  })) << "the sound output did not call the server (is gstreamer1.0-pulseaudio installed?)";
+  // Held open, unanswered, until the program ends.
+  EXPECT_GE(accept4(server, nullptr, nullptr, SOCK_CLOEXEC), 0);
+  // Still opening: the play has neither started nor ended.
+  EXPECT_THAT(notified, IsEmpty());
+  EXPECT_EQ(player->Mode(), TMPModes::mpPlaying);
+
+  begin = std::chrono::steady_clock::now();
+  switch (end) {
+    case End::kStopThenClose:
+      player->Stop();
+      EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptly);
+      EXPECT_EQ(player->Mode(), TMPModes::mpStopped);
+      begin = std::chrono::steady_clock::now();
+      [[fallthrough]];
+    case End::kClose:
+      player->Close();
+      EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptly);
+      EXPECT_EQ(player->Mode(), TMPModes::mpNotReady);
+      ASSERT_TRUE(RunUntil([&] { return !notified.empty(); }));
+      break;
+    case End::kDestruction:
+      player.reset();
+      EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptly);
+      break;
+  }
+  RunFor(300ms);
+  if (end == End::kDestruction) {
+    EXPECT_THAT(notified, IsEmpty());
+  } else {
+    EXPECT_THAT(notified, ElementsAre(TMPNotifyValues::nvAborted));
+  }
+}
+
+TEST(GStreamerMediaPlayerOnASilentSoundServer, OpenPlayAndCloseReturnOnTimeAndTheProgramStillEnds) {
+  if (const char* tone = std::getenv(kChildTone)) {
+    return OpenOnASilentServer(tone, static_cast<End>(std::atoi(std::getenv(kChildEnd))));
+  }
+
+  testing::TempDir temp;
+  const std::string tone = MakeTone(temp, 5);
+  for (End end : {End::kClose, End::kStopThenClose, End::kDestruction}) {
+    const std::string name = std::to_string(static_cast<int>(end));
+    SCOPED_TRACE(name);
+    RunThisTestInAChild({"PULSE_SERVER=unix:" + temp.Path() + "silent-server-" + name,
+                         std::string(kChildTone) + "=" + tone, std::string(kChildEnd) + "=" + name},
+                        temp.Path() + "output");
+  }
 }
 
 }  // namespace
