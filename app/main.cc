@@ -107,6 +107,10 @@ class StopSignals {
 int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator& random, WindowHandle host_window,
             WindowHandle saved_foreground_window) {
   const bool hosted = host_window != 0;
+  // A sound device's helper program that dies (ALSA's file plugin writes to
+  // a pipe) must end the track with a failed write, not the show with a
+  // signal that skips every restoring step.
+  std::signal(SIGPIPE, SIG_IGN);
   // Hosts run one show per monitor; one of them plays the music.
   std::optional<SingleInstanceLock> music_player;
   if (hosted) {
