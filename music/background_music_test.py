@@ -8,63 +8,36 @@ Each test has a display of its own, since it ends the show with a key."""
 
 import os
 import shutil
-import subprocess
-import tempfile
 import time
 import unittest
 
 import e2e
 from pulse_server import PulseServer, Recording
+from tone_files import make_tone, ToneFolder
 
 LOW, HIGH = 440, 880
 TONES = (LOW, HIGH)
 
 
-def make_tone(path, frequency, seconds):
-    """A sine tone of `frequency` lasting `seconds`, in the format the file
-    name's extension says (.mp3 through lame, others through sox)."""
-    if path.endswith(".mp3"):
-        wav = path[:-4] + ".wav.tmp"
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "-t", "wav", wav,
-                        "synth", str(seconds), "sine", str(frequency), "vol", "0.5"], check=True)
-        subprocess.run(["lame", "--quiet", wav, path], check=True)
-        os.remove(wav)
-    else:
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", path,
-                        "synth", str(seconds), "sine", str(frequency), "vol", "0.5"], check=True)
-
-
-class Music:
-    """Tone files made once for the whole module."""
-
-    folder = None
-
-    @classmethod
-    def make(cls):
-        cls.folder = tempfile.mkdtemp(prefix="websaver-music-")
-        for name, frequency, seconds in [("low.mp3", LOW, 2), ("high.ogg", HIGH, 2), ("high.wav", HIGH, 2),
-                                         ("long-low.mp3", LOW, 30), ("long-high.ogg", HIGH, 30)]:
-            make_tone(cls.path(name), frequency, seconds)
-        with open(cls.path("high.ogg"), "rb") as f:
-            ogg = f.read()
-        # The Ogg pages that start the stream, then garbage.
-        with open(cls.path("corrupt.ogg"), "wb") as f:
-            f.write(ogg[:6000] + bytes((i * 37 + 11) % 256 for i in range(len(ogg) - 6000)))
-        with open(cls.path("text.ogg"), "w") as f:
-            f.write("Not a sound at all.\n" * 100)
-        os.mkdir(cls.path("folder.mp3"))
-
-    @classmethod
-    def path(cls, name):
-        return os.path.join(cls.folder, name)
+tones = None
 
 
 def setUpModule():
-    Music.make()
+    global tones
+    tones = ToneFolder("websaver-music-", [("low.mp3", LOW, 2), ("high.ogg", HIGH, 2), ("high.wav", HIGH, 2),
+                                           ("long-low.mp3", LOW, 30), ("long-high.ogg", HIGH, 30)])
+    with open(tones.path("high.ogg"), "rb") as f:
+        ogg = f.read()
+    # The Ogg pages that start the stream, then garbage.
+    with open(tones.path("corrupt.ogg"), "wb") as f:
+        f.write(ogg[:6000] + bytes((i * 37 + 11) % 256 for i in range(len(ogg) - 6000)))
+    with open(tones.path("text.ogg"), "w") as f:
+        f.write("Not a sound at all.\n" * 100)
+    os.mkdir(tones.path("folder.mp3"))
 
 
 def tearDownModule():
-    shutil.rmtree(Music.folder, ignore_errors=True)
+    tones.remove()
 
 
 class BackgroundMusicTest(unittest.TestCase):
@@ -84,7 +57,7 @@ class BackgroundMusicTest(unittest.TestCase):
         folder, or addresses) and a recording of what it plays."""
         entries = {}
         for name in music:
-            entries[name if "://" in name or name.startswith("/") else Music.path(name)] = 1
+            entries[name if "://" in name or name.startswith("/") else tones.path(name)] = 1
         values = {"WebShowStatus": 0, "PlayMusic": 1, "RandomMusic": 0, "LoopMusic": 0}
         values.update(settings)
         self.saver.write_settings(e2e.ini_text({"Set": values, "Web": {self.page: 1}, "Music": entries}))
@@ -133,7 +106,7 @@ class BackgroundMusicTest(unittest.TestCase):
         # The settings leave out files missing at the start; this one goes
         # while the show runs.
         gone = os.path.join(self.saver.root, "gone.mp3")
-        shutil.copy(Music.path("low.mp3"), gone)
+        shutil.copy(tones.path("low.mp3"), gone)
         process = self.show(["low.mp3", gone, "high.ogg"])
         os.remove(gone)
         time.sleep(6)

@@ -11,7 +11,6 @@ Each test has a display of its own, since it ends the show with a key."""
 
 import contextlib
 import os
-import shutil
 import signal
 import subprocess
 import tempfile
@@ -19,7 +18,7 @@ import time
 import unittest
 
 import e2e
-from background_music_test import make_tone
+from tone_files import ToneFolder
 from process_tree import descendants, stat_fields
 
 LOW, HIGH = 440, 880
@@ -44,29 +43,18 @@ exec sleep 1000
 SECOND = 44100 * 4
 
 
-class Music:
-    """Tone files made once for the whole module."""
-
-    folder = None
-
-    @classmethod
-    def make(cls):
-        cls.folder = tempfile.mkdtemp(prefix="websaver-blocked-sound-")
-        for name, frequency, seconds in [("low.mp3", LOW, 1), ("high.mp3", HIGH, 1), ("low.ogg", LOW, 1),
-                                         ("high.ogg", HIGH, 1), ("long.mp3", LOW, 30), ("long.ogg", LOW, 30)]:
-            make_tone(cls.path(name), frequency, seconds)
-
-    @classmethod
-    def path(cls, name):
-        return os.path.join(cls.folder, name)
+tones = None
 
 
 def setUpModule():
-    Music.make()
+    global tones
+    tones = ToneFolder("websaver-blocked-sound-", [("low.mp3", LOW, 1), ("high.mp3", HIGH, 1), ("low.ogg", LOW, 1),
+                                                   ("high.ogg", HIGH, 1), ("long.mp3", LOW, 30),
+                                                   ("long.ogg", LOW, 30)])
 
 
 def tearDownModule():
-    shutil.rmtree(Music.folder, ignore_errors=True)
+    tones.remove()
 
 
 def alive(pid):
@@ -135,7 +123,7 @@ class BlockedSoundTest(unittest.TestCase):
                     '    format S16_LE\n    rate 44100\n    channels 2\n  }\n}\n')
         self.saver.env["ALSA_CONFIG_PATH"] = configuration
         values = {"WebShowStatus": 0, "PlayMusic": 1, "RandomMusic": 0, "LoopMusic": 0}
-        entries = {Music.path(name): 1 for name in music}
+        entries = {tones.path(name): 1 for name in music}
         self.saver.write_settings(e2e.ini_text({"Set": values, "Web": {self.page: 1}, "Music": entries}))
         process = self.saver.start("/s")
         try:

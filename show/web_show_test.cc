@@ -130,6 +130,21 @@ class FakeDialog : public BrowserDialog {
   bool closed = false;
 };
 
+// A show of its own with fresh fakes, for the cases of a table.
+struct ShowRig {
+  ShowRig(const TSaverSetting& setting, RandomGenerator& random)
+      : show(setting, {window, timer, music, registry, password, random}) {}
+  int Count(const std::string& entry) const { return std::count(log.begin(), log.end(), entry); }
+
+  Log log;
+  FakeWindow window{log};
+  FakeTimer timer{log};
+  FakeMusic music{log};
+  FakeRegistry registry;
+  FakePassword password{log};
+  WebShow show;
+};
+
 constexpr InputEvent kKey{InputKind::kKeyPress};
 constexpr InputEvent kLeftClick{InputKind::kLeftButtonPress};
 constexpr InputEvent kMotion{InputKind::kPointerMotion};
@@ -264,18 +279,12 @@ TEST_F(WebShowTest, OnlyANonZeroNumberAsksForThePassword) {
       {"text", [](FakeRegistry& r) { r.SetString("Control Panel\\desktop", "ScreenSaveUsePassword", "1"); }},
   };
   for (const Case& c : cases) {
-    Log log;
-    FakeWindow window(log);
-    FakeTimer timer(log);
-    FakeMusic music(log);
-    FakeRegistry registry;
-    FakePassword password(log);
-    c.set(registry);
-    WebShow show(setting_, {window, timer, music, registry, password, random_});
-    show.FormShow();
-    show.ApplicationEvents1Message(kKey);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "password asked"), 0) << c.name;
-    EXPECT_EQ(log.back(), "end loop") << c.name;
+    ShowRig rig(setting_, random_);
+    c.set(rig.registry);
+    rig.show.FormShow();
+    rig.show.ApplicationEvents1Message(kKey);
+    EXPECT_EQ(rig.Count("password asked"), 0) << c.name;
+    EXPECT_EQ(rig.log.back(), "end loop") << c.name;
   }
 }
 
@@ -367,19 +376,13 @@ TEST_F(WebShowTest, CloseRequestIsAnExitAttempt) {
       {"password given", true, true, true},
   };
   for (const Case& c : cases) {
-    Log log;
-    FakeWindow window(log);
-    FakeTimer timer(log);
-    FakeMusic music(log);
-    FakeRegistry registry;
-    FakePassword password(log);
-    if (c.use_password) registry.SetDword("Control Panel\\desktop", "ScreenSaveUsePassword", 1);
-    password.right = c.right_password;
-    WebShow show(setting_, {window, timer, music, registry, password, random_});
-    show.FormShow();
-    show.CloseRequest();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "password asked"), c.use_password ? 1 : 0) << c.name;
-    EXPECT_EQ(std::count(log.begin(), log.end(), "end loop"), c.ends ? 1 : 0) << c.name;
+    ShowRig rig(setting_, random_);
+    if (c.use_password) rig.registry.SetDword("Control Panel\\desktop", "ScreenSaveUsePassword", 1);
+    rig.password.right = c.right_password;
+    rig.show.FormShow();
+    rig.show.CloseRequest();
+    EXPECT_EQ(rig.Count("password asked"), c.use_password ? 1 : 0) << c.name;
+    EXPECT_EQ(rig.Count("end loop"), c.ends ? 1 : 0) << c.name;
   }
 }
 
