@@ -26,25 +26,21 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/main_loop.h"
 #include "testing/temp_dir.h"
 
 namespace websaver {
 namespace {
 
+using testing::RunMainLoopUntil;
+
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// Runs the main loop until `done` or `timeout`; answers `done()`.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
-  return done();
-}
-
 // Runs the main loop for `duration`.
 void RunFor(std::chrono::milliseconds duration) {
-  RunUntil([] { return false; }, duration);
+  RunMainLoopUntil([] { return false; }, duration);
 }
 
 class GStreamerMediaPlayerTest : public ::testing::Test {
@@ -102,7 +98,7 @@ TEST_F(GStreamerMediaPlayerTest, PlaysToTheEndAndSaysSoOnceEachTime) {
   const auto started = std::chrono::steady_clock::now();
   player_->Play();
   EXPECT_EQ(player_->Mode(), TMPModes::mpPlaying);
-  ASSERT_TRUE(RunUntil([&] { return !notified_.empty(); }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return !notified_.empty(); }));
   // Paced like a sound card, even on the stand-in output of a machine
   // without one.
   EXPECT_GE(std::chrono::steady_clock::now() - started, 400ms);
@@ -114,7 +110,7 @@ TEST_F(GStreamerMediaPlayerTest, PlaysToTheEndAndSaysSoOnceEachTime) {
   const auto again = std::chrono::steady_clock::now();
   player_->Play();
   EXPECT_EQ(player_->Mode(), TMPModes::mpPlaying);
-  ASSERT_TRUE(RunUntil([&] { return notified_.size() == 2; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return notified_.size() == 2; }));
   EXPECT_GE(std::chrono::steady_clock::now() - again, 400ms);
   EXPECT_THAT(notified_, ElementsAre(TMPNotifyValues::nvSuccessful, TMPNotifyValues::nvSuccessful));
 }
@@ -162,7 +158,7 @@ TEST_F(GStreamerMediaPlayerTest, TheHandlerMayPlayTheNextFile) {
   };
   Open("half-second.wav");
   player_->Play();
-  ASSERT_TRUE(RunUntil([&] { return notified_.size() == 2; }));
+  ASSERT_TRUE(RunMainLoopUntil([&] { return notified_.size() == 2; }));
   EXPECT_THAT(notified_, ElementsAre(TMPNotifyValues::nvSuccessful, TMPNotifyValues::nvSuccessful));
 }
 
@@ -203,12 +199,12 @@ TEST_F(GStreamerMediaPlayerTest, APlayAskedForWhileOpeningStartsOnceTheFileIsRea
     const auto written = std::chrono::steady_clock::now();
     ASSERT_EQ(write(pipe_fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
     // The file ends once the player has taken it all.
-    EXPECT_TRUE(RunUntil([&] {
+    EXPECT_TRUE(RunMainLoopUntil([&] {
       int left = 0;
       return ioctl(pipe_fd, FIONREAD, &left) == 0 && left == 0;
     }));
     close(pipe_fd);
-    ASSERT_TRUE(RunUntil([&] { return !notified_.empty(); }));
+    ASSERT_TRUE(RunMainLoopUntil([&] { return !notified_.empty(); }));
     if (c.ends == TMPNotifyValues::nvSuccessful) {
       EXPECT_GE(std::chrono::steady_clock::now() - written, 400ms);
     }
@@ -341,7 +337,7 @@ void PlayIntoABlockedOutput(const std::string& tone) {
     // Threads left in the devices of the cases before do not count.
     const std::set<std::string> held_before = ThreadsWritingToAPipe();
     player->Play();
-    ASSERT_TRUE(RunUntil([&] {
+    ASSERT_TRUE(RunMainLoopUntil([&] {
       const std::set<std::string> held = ThreadsWritingToAPipe();
       return std::any_of(held.begin(), held.end(), [&](const std::string& id) { return !held_before.contains(id); });
     })) << "the sound output did not hold playback up";
@@ -416,7 +412,7 @@ void OpenOnASilentServer(const std::string& tone, End end) {
   player->Play();
   EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptly);
   EXPECT_EQ(player->Mode(), TMPModes::mpPlaying);
-  ASSERT_TRUE(RunUntil([&] {
+  ASSERT_TRUE(RunMainLoopUntil([&] {
     pollfd call{server, POLLIN, 0};
     return poll(&call, 1, 0) == 1;
   })) << "the sound output did not call the server (is gstreamer1.0-pulseaudio installed?)";
@@ -438,7 +434,7 @@ void OpenOnASilentServer(const std::string& tone, End end) {
       player->Close();
       EXPECT_LT(std::chrono::steady_clock::now() - begin, kPromptly);
       EXPECT_EQ(player->Mode(), TMPModes::mpNotReady);
-      ASSERT_TRUE(RunUntil([&] { return !notified.empty(); }));
+      ASSERT_TRUE(RunMainLoopUntil([&] { return !notified.empty(); }));
       break;
     case End::kDestruction:
       player.reset();

@@ -15,8 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/main_loop.h"
+
 namespace websaver {
 namespace {
+
+using testing::RunMainLoopUntil;
 
 using namespace std::chrono_literals;
 
@@ -33,13 +37,6 @@ constexpr const char* kStacks[][2] = {
 
 std::string ServiceName(const std::string& kind) {
   return "websaver-prompt-test-" + kind + "-" + std::to_string(getpid());
-}
-
-// Runs the main loop until `done` or `timeout`; answers `done()`.
-bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
-  return done();
 }
 
 // The prompt's window, if one is up or hidden but not yet destroyed.
@@ -234,7 +231,7 @@ TEST_F(PamPasswordPromptTest, DismissedWhileACheckHangsEndsWithoutWaitingForIt) 
   EXPECT_EQ(FindPrompt(), nullptr) << "the prompt is left";
 
   // PAM's late answer changes nothing, and the next prompt works.
-  ASSERT_TRUE(RunUntil([] { return !CheckRunning(); }, 60s)) << "the check never ended";
+  ASSERT_TRUE(RunMainLoopUntil([] { return !CheckRunning(); }, 60s)) << "the check never ended";
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   EXPECT_EQ(FindPrompt(), nullptr);
