@@ -11,6 +11,11 @@ namespace {
 
 bool IsWebAddress(std::string_view entry) { return entry.find("://") != std::string_view::npos; }
 
+// A folder ends in its separator: '/' here, a backslash in a file made on
+// Windows. Such a Windows folder does not exist here and is kept as one
+// entry, as any missing folder is.
+bool IsFolder(std::string_view entry) { return entry.back() == '/' || entry.back() == '\\'; }
+
 // Replaces "**" by "=", scanning left to right ("***" becomes "=*"), in
 // place.
 void UnescapeEquals(std::string& entry) {
@@ -33,9 +38,12 @@ void UnescapeEquals(std::string& entry) {
 bool ResolveEntry(std::string& entry, const SettingsLocation& location) {
   UnescapeEquals(entry);
   if (entry.empty()) return false;
-  if (IsWebAddress(entry) || entry.back() == '/') return true;
+  if (IsWebAddress(entry) || IsFolder(entry)) return true;
   if (FileExists(entry)) return true;
-  std::string name = entry.substr(entry.rfind('/') + 1);
+  // Drive letters and backslashes of a file made on Windows never name a
+  // file here; the name after them may, beside the program.
+  std::string name = entry.substr(entry.find_last_of("/\\:") + 1);
+  if (name.empty()) return false;
   for (std::string candidate : {location.ProgramFolder + name, location.InstallationFolder + "sample/" + name}) {
     if (FileExists(candidate)) {
       entry = std::move(candidate);

@@ -3,7 +3,8 @@
 //
 // Each key of a content section is one entry, its value a switch: 0 is off,
 // anything else (or nothing) is on. Entries are web addresses (holding
-// "://"), folders (ending in '/'), or files; "**" in an entry stands for '='.
+// "://"), folders (ending in '/', or in a backslash when written on
+// Windows), or files; "**" in an entry stands for '='.
 #pragma once
 
 #include <string>
@@ -29,16 +30,20 @@ void LoadContentList(const IniDocument& file, std::string_view section, ContentK
 // Turns a key name into an entry in place; false means the key is skipped.
 // Web addresses and folders are taken as they are; a file is taken when it
 // exists as named, else by its file-name part beside the program, else among
-// the installation folder's "sample/" files.
+// the installation folder's "sample/" files. The file-name part is the text
+// after the last '/', backslash or ':', so that the Windows paths
+// "C:\Music\a.mp3", "D:a.mp3" and "\\server\share\a.mp3" all give "a.mp3";
+// an entry whose file-name part is empty ("C:") is skipped.
 bool ResolveEntry(std::string& entry, const SettingsLocation& location);
 
 // Appends the pictures of `folder` (ending in '/'): its .jpg, then .gif, then
-// .bmp files, each in file-system order, skipping any path the list already
-// holds in any letter case.
+// .bmp files, each in name order (ComesBeforeByName), skipping any path the
+// list already holds in any letter case.
 void AddPictureFolder(const std::string& folder, ContentList& list);
 
 // Appends the non-empty "URL" of section "InternetShortcut" of each .url file
-// in `folder` (ending in '/'), unchanged, duplicates kept. A shortcut that
+// in `folder` (ending in '/'), in the shortcuts' name order
+// (ComesBeforeByName), unchanged, duplicates kept. A shortcut that
 // ReadRegularFile refuses (past kTextFileLimit, say) adds nothing.
 void AddShortcutFolder(const std::string& folder, ContentList& list);
 

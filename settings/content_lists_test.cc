@@ -13,7 +13,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::TempDir;
-using ::testing::UnorderedElementsAre;
 
 // A saver in <temp>/savers/ whose builder lives in <temp>/builder/, with a
 // sample file and a file beside the program.
@@ -69,6 +68,42 @@ TEST_F(ContentListsTest, ResolvesEntries) {
   }
 }
 
+TEST_F(ContentListsTest, WindowsPathsResolveByTheirFileNamePart) {
+  // A file here whose name holds a backslash and a colon is still taken as named.
+  std::string odd = dir_.WriteFile("music/odd\\name:1.mp3", "");
+  const std::string beside = location_.ProgramFolder + "beside.mp3";
+  const std::string sample = location_.InstallationFolder + "sample/sample.mp3";
+  struct Case {
+    std::string key;
+    bool kept;
+    std::string entry;
+  };
+  const Case cases[] = {
+      {"C:\\Users\\ann\\Music\\beside.mp3", true, beside},
+      {"C:\\Users\\ann\\Music\\sample.mp3", true, sample},
+      {"D:beside.mp3", true, beside},
+      {"\\\\server\\share\\beside.mp3", true, beside},
+      {"C:\\x/y\\beside.mp3", true, beside},
+      {"C:/x/y\\sample.mp3", true, sample},
+      {"music\\beside.mp3", true, beside},
+      {"C:\\Music\\missing.mp3", false, ""},
+      {"C:\\Music\\", true, "C:\\Music\\"},  // a folder, kept as a missing folder is
+      {"\\\\server\\share\\", true, "\\\\server\\share\\"},
+      {"C:\\Music\\beside.mp3\\", true, "C:\\Music\\beside.mp3\\"},
+      {"C:", false, ""},  // nothing after the separator
+      {"C:\\Music\\:", false, ""},
+      {"file:///C:/Music/beside.mp3", true, "file:///C:/Music/beside.mp3"},
+      {odd, true, odd},
+  };
+  for (const Case& c : cases) {
+    std::string entry = c.key;
+    EXPECT_EQ(ResolveEntry(entry, location_), c.kept) << c.key;
+    if (c.kept) {
+      EXPECT_EQ(entry, c.entry) << c.key;
+    }
+  }
+}
+
 TEST_F(ContentListsTest, SwitchedOffEntriesAreSkipped) {
   ContentList list = Load("Web", ContentKind::kWeb,
                           "[Web]\nhttp://on/=1\nhttp://off/=0\nhttp://empty/=\nhttp://words/=yes\nhttp://bare/\n"
@@ -105,14 +140,12 @@ TEST_F(ContentListsTest, PicturesAreKeptOnceInAnyLetterCase) {
 
 TEST_F(ContentListsTest, PictureGroupsComeInOrderJpgGifBmp) {
   std::string folder = dir_.MakeFolder("pics");
-  for (const char* name : {"1.bmp", "2.gif", "3.jpg", "4.bmp", "5.jpg"})
+  for (const char* name : {"5.jpg", "4.bmp", "3.jpg", "2.gif", "1.bmp"})
     dir_.WriteFile(std::string("pics/") + name, "");
   ContentList list;
   AddPictureFolder(folder, list);
-  ASSERT_EQ(list.size(), 5u);
-  EXPECT_THAT(ContentList(list.begin(), list.begin() + 2), UnorderedElementsAre(folder + "3.jpg", folder + "5.jpg"));
-  EXPECT_EQ(list[2], folder + "2.gif");
-  EXPECT_THAT(ContentList(list.begin() + 3, list.end()), UnorderedElementsAre(folder + "1.bmp", folder + "4.bmp"));
+  EXPECT_THAT(list,
+              ElementsAre(folder + "3.jpg", folder + "5.jpg", folder + "2.gif", folder + "1.bmp", folder + "4.bmp"));
 }
 
 TEST_F(ContentListsTest, WebFoldersExpandIntoShortcutAddressesInPlace) {
@@ -127,8 +160,22 @@ TEST_F(ContentListsTest, WebFoldersExpandIntoShortcutAddressesInPlace) {
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list.front(), "http://first/");
   EXPECT_THAT(ContentList(list.begin() + 1, list.begin() + 3),
-              UnorderedElementsAre("http://one.example/?a**b", "not really an address"));
+              ElementsAre("http://one.example/?a**b", "not really an address"));
   EXPECT_EQ(list.back(), "http://one.example/?a=b");
+}
+
+TEST_F(ContentListsTest, FoldersExpandInNameOrder) {
+  std::string links = dir_.MakeFolder("links");
+  std::string pics = dir_.MakeFolder("pics");
+  for (const char* name : {"c", "B", "a", "10", "9"}) {
+    dir_.WriteFile(std::string("links/") + name + ".url",
+                   std::string("[InternetShortcut]\nURL=http://") + name + "/\n");
+    dir_.WriteFile(std::string("pics/") + name + ".jpg", "");
+  }
+  EXPECT_THAT(Load("Web", ContentKind::kWeb, "[Web]\n" + links + "=1\n"),
+              ElementsAre("http://10/", "http://9/", "http://a/", "http://B/", "http://c/"));
+  EXPECT_THAT(Load("Pictures", ContentKind::kPictures, "[Pictures]\n" + pics + "=1\n"),
+              ElementsAre(pics + "10.jpg", pics + "9.jpg", pics + "a.jpg", pics + "B.jpg", pics + "c.jpg"));
 }
 
 TEST_F(ContentListsTest, AShortcutPastTheSizeLimitAddsNothing) {
@@ -149,9 +196,11 @@ TEST_F(ContentListsTest, OtherListsKeepFoldersAsOneEntry) {
                 ElementsAre(folder))
         << section;
   }
-  EXPECT_THAT(Load("Web", ContentKind::kWeb, "[Web]\n/missing/folder/=1\n"), ElementsAre("/missing/folder/"));
-  EXPECT_THAT(Load("Pictures", ContentKind::kPictures, "[Pictures]\n/missing/folder/=1\n"),
-              ElementsAre("/missing/folder/"));
+  for (const std::string missing : {"/missing/folder/", "C:\\Missing\\Folder\\"}) {
+    EXPECT_THAT(Load("Web", ContentKind::kWeb, "[Web]\n" + missing + "=1\n"), ElementsAre(missing));
+    EXPECT_THAT(Load("Pictures", ContentKind::kPictures, "[Pictures]\n" + missing + "=1\n"), ElementsAre(missing));
+    EXPECT_THAT(Load("Music", ContentKind::kOther, "[Music]\n" + missing + "=1\n"), ElementsAre(missing));
+  }
 }
 
 TEST_F(ContentListsTest, MissingSectionGivesAnEmptyList) {

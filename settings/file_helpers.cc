@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace websaver {
@@ -26,6 +27,16 @@ bool IsRegularFileEntry(const std::string& folder, const dirent& entry) {
 }
 
 }  // namespace
+
+bool ComesBeforeByName(std::string_view a, std::string_view b) {
+  auto folded_less = [](char x, char y) {
+    return static_cast<unsigned char>(LowerAscii(x)) < static_cast<unsigned char>(LowerAscii(y));
+  };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded_less)) return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded_less)) return false;
+  // std::string_view compares as unsigned bytes.
+  return a < b;
+}
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   // Greedy matching with one backtrack point, the last '*': linear in
@@ -62,8 +73,13 @@ std::vector<std::string> ListFiles(const std::string& folder, std::string_view p
     std::string_view name = entry->d_name;
     if (name == "." || name == ".." || !MatchesWildcard(pattern, name)) continue;
     if (!IsRegularFileEntry(prefix, *entry)) continue;
-    if (!keep_extension) name = name.substr(0, name.rfind('.'));
     names.emplace_back(name);
+  }
+  // Directory order is hash order on most Linux file systems: it differs
+  // between machines and would scramble a list meant to play in order.
+  std::sort(names.begin(), names.end(), ComesBeforeByName);
+  if (!keep_extension) {
+    for (std::string& name : names) name.resize(std::min(name.size(), name.rfind('.')));
   }
   return names;
 }

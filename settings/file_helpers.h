@@ -3,7 +3,8 @@
 // Paths follow POSIX: the separator is '/', a folder path ends in '/', the
 // file-name part of a path is the text after its last '/', and an absolute
 // path begins with '/'. Wildcards match without regard to letter case, as on
-// Windows, where the settings files these names come from are made.
+// Windows, where the settings files these names come from are made; for the
+// same reason, folders are listed in name order without regard to case.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +14,20 @@
 
 namespace websaver {
 
+// Name order: letters A to Z compared without regard to case, every other
+// byte (digits, punctuation, each byte of a UTF-8 sequence) by its unsigned
+// value; names equal in that order are ordered by their exact bytes, so
+// "B" < "b" < "c" and "10" < "9". The same on every machine and in every
+// locale.
+bool ComesBeforeByName(std::string_view a, std::string_view b);
+
 // Whether `name` matches `pattern`, where '*' stands for any run of
 // characters and '?' for exactly one; letters A to Z match either case.
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
 // The regular files (symbolic links to them included, hidden ones included)
-// directly inside `folder` whose names match `pattern`, in the order the file
-// system lists them. With `keep_extension` false each name is cut before its
+// directly inside `folder` whose names match `pattern`, in name order
+// (ComesBeforeByName), whatever order the file system keeps. With `keep_extension` false each name is cut before its
 // last '.' (".profile" becomes empty). A missing or unreadable folder gives
 // an empty list. `folder` may or may not end in '/'.
 std::vector<std::string> ListFiles(const std::string& folder, std::string_view pattern, bool keep_extension);

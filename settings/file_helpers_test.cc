@@ -9,8 +9,8 @@
 namespace websaver {
 namespace {
 
+using ::testing::ElementsAre;
 using testing::TempDir;
-using ::testing::UnorderedElementsAre;
 
 TEST(MatchesWildcard, MatchesLikeWindows) {
   struct Case {
@@ -53,17 +53,17 @@ TEST(ListFiles, ListsMatchingPlainFilesWithOrWithoutExtension) {
   dir.WriteFile(".hidden.002", "");
   dir.WriteFile("other.txt", "");
   dir.MakeFolder("c.002");
-  EXPECT_THAT(ListFiles(dir.Path(), "*.002", false), UnorderedElementsAre("a", "B", ".hidden"));
-  EXPECT_THAT(ListFiles(dir.Path(), "*.002", true), UnorderedElementsAre("a.002", "B.002", ".hidden.002"));
+  EXPECT_THAT(ListFiles(dir.Path(), "*.002", false), ElementsAre(".hidden", "a", "B"));
+  EXPECT_THAT(ListFiles(dir.Path(), "*.002", true), ElementsAre(".hidden.002", "a.002", "B.002"));
   std::string without_slash = dir.Path().substr(0, dir.Path().size() - 1);
-  EXPECT_THAT(ListFiles(without_slash, "*.002", true), UnorderedElementsAre("a.002", "B.002", ".hidden.002"));
+  EXPECT_THAT(ListFiles(without_slash, "*.002", true), ElementsAre(".hidden.002", "a.002", "B.002"));
 }
 
 TEST(ListFiles, MatchesWithoutRegardToCase) {
   TempDir dir;
   dir.WriteFile("PHOTO.JPG", "");
   dir.WriteFile("photo.Jpg.bak", "");
-  EXPECT_THAT(ListFiles(dir.Path(), "*.jpg", true), UnorderedElementsAre("PHOTO.JPG"));
+  EXPECT_THAT(ListFiles(dir.Path(), "*.jpg", true), ElementsAre("PHOTO.JPG"));
 }
 
 TEST(ListFiles, CutsNamesBeforeTheirLastDot) {
@@ -71,7 +71,7 @@ TEST(ListFiles, CutsNamesBeforeTheirLastDot) {
   dir.WriteFile("archive.tar.gz", "");
   dir.WriteFile("noext", "");
   dir.WriteFile(".profile", "");
-  EXPECT_THAT(ListFiles(dir.Path(), "*", false), UnorderedElementsAre("archive.tar", "noext", ""));
+  EXPECT_THAT(ListFiles(dir.Path(), "*", false), ElementsAre("", "archive.tar", "noext"));
 }
 
 TEST(ListFiles, FollowsLinksToFilesButNotToFolders) {
@@ -81,7 +81,45 @@ TEST(ListFiles, FollowsLinksToFilesButNotToFolders) {
   ASSERT_EQ(symlink(file.c_str(), (dir.Path() + "link.jpg").c_str()), 0);
   ASSERT_EQ(symlink(folder.c_str(), (dir.Path() + "dirlink.jpg").c_str()), 0);
   ASSERT_EQ(symlink("/nonexistent", (dir.Path() + "dangling.jpg").c_str()), 0);
-  EXPECT_THAT(ListFiles(dir.Path(), "*.jpg", true), UnorderedElementsAre("real.jpg", "link.jpg"));
+  EXPECT_THAT(ListFiles(dir.Path(), "*.jpg", true), ElementsAre("link.jpg", "real.jpg"));
+}
+
+TEST(ListFiles, ListsInNameOrderWhateverTheFileSystemKeeps) {
+  TempDir dir;
+  // Made in an order of their own; the listing is the same on any file system.
+  for (const char* name : {"b.url", "\xc3\xa9.url", "A.url", "10.url", "z.url", "a.url", "_.url", "B.url", "9.url"})
+    dir.WriteFile(name, "");
+  EXPECT_THAT(ListFiles(dir.Path(), "*.url", true),
+              ElementsAre("10.url", "9.url", "_.url", "A.url", "a.url", "B.url", "b.url", "z.url", "\xc3\xa9.url"));
+  EXPECT_THAT(ListFiles(dir.Path(), "*.url", false), ElementsAre("10", "9", "_", "A", "a", "B", "b", "z", "\xc3\xa9"));
+}
+
+TEST(ComesBeforeByName, FoldsLettersAToZAndBreaksTiesByBytes) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool before;
+  };
+  const Case cases[] = {
+      {"a", "B", true},
+      {"B", "a", false},
+      {"B", "b", true},  // equal but for case: the exact bytes decide
+      {"b", "B", false},
+      {"AB", "ab", true},
+      {"aB", "Ab", false},
+      {"B", "c", true},
+      {"a", "a", false},
+      {"", "a", true},
+      {"a", "", false},
+      {"a", "ab", true},
+      {"10", "9", true},  // character by character, not by value
+      {"a.url", "a1.url", true},
+      {"_x", "Ax", true},              // 'A' counts as 'a', which comes after '_'
+      {"z", "\xc3\xa9", true},         // UTF-8 by its bytes, after every ASCII letter
+      {"\xc3\x89", "\xc3\xa9", true},  // only A to Z are folded
+      {"\xc3\xa9", "\xc3\x89", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ComesBeforeByName(c.a, c.b), c.before) << c.a << " < " << c.b;
 }
 
 TEST(ListFiles, MissingFolderGivesNothing) {
