@@ -149,8 +149,9 @@ SettingsLocation LocateSettings(const SettingsSources& sources) {
   location.SaverName = NameWithoutExt(sources.program_path);
   // A "~" means the program was started under a short alias of a long name:
   // the settings file of the long name is the one beside it that matches.
+  // A saver whose own name holds a "~" has its own file, which comes first.
   std::size_t tilde = location.SaverName.find('~');
-  if (tilde != std::string::npos) {
+  if (tilde != std::string::npos && !FileExists(location.ProgramFolder + location.SaverName + ".002")) {
     std::vector<std::string> matches =
         ListFiles(location.ProgramFolder, location.SaverName.substr(0, tilde) + "*.002", false);
     if (!matches.empty()) location.SaverName = matches.front();
@@ -188,8 +189,12 @@ void ReadSettings(const IniDocument& file, const SettingsLocation& location, TSa
   }
 
   if (setting.Position < 1 || setting.Position > 5) setting.Position = 0;
-  if (!setting.Back_Image_Filename.empty() && setting.Back_Image_Filename.front() != '/') {
-    setting.Back_Image_Filename = location.InstallationFolder + setting.Back_Image_Filename;
+  // A colon marks a name made on Windows with a drive letter ("C:\x\sky.jpg"):
+  // it is absolute there, and is kept as it is so that a save writes it back
+  // unchanged.
+  const std::string& image = setting.Back_Image_Filename;
+  if (!image.empty() && image.front() != '/' && image.find(':') == std::string::npos) {
+    setting.Back_Image_Filename = location.InstallationFolder + image;
   }
 }
 

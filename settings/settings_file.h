@@ -40,13 +40,18 @@ struct LoadedSettings {
 LoadedSettings LoadSettingsAndContent(const SettingsSources& sources, RandomGenerator& random);
 
 // Fixes the program folder, saver name, settings file and installation
-// folder. The installation folder is the default value of the registry key
+// folder. A saver name holding a "~" (a short alias of a long name) keeps
+// its own settings file when there is one; otherwise it becomes the name of
+// the first "<text before the ~>*.002" file of the program folder, when one
+// matches. The installation folder is the default value of the registry key
 // "Software\Tamsoria\<saver name>", else of "Software\Tamsoria\VexoPro",
 // followed by '/'; when that leaves fewer than 3 characters, one of the
 // builder's usual folders.
 SettingsLocation LocateSettings(const SettingsSources& sources);
 
-// Fills every field of `setting` except the five content lists.
+// Fills every field of `setting` except the five content lists. A relative
+// Back_Image_Filename is put under the installation folder; one that begins
+// with '/' or holds a ':' (a Windows drive letter) is kept as it was read.
 void ReadSettings(const IniDocument& file, const SettingsLocation& location, TSaverSetting& setting);
 
 // Writes the 75 "Set" and "Caption" keys of `setting` to the settings file,

@@ -140,6 +140,32 @@ TEST_F(SettingsFileTest, ShortAliasTakesTheNameOfAMatchingSettingsFile) {
   EXPECT_EQ(LocateSettings(Sources("OTHER~1.SCR")).SettingsFile, savers_ + "OTHER~1.002");
 }
 
+TEST_F(SettingsFileTest, SaverWhoseNameHoldsATildeFindsItsOwnFile) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> files;  // in the program folder
+    const char* saver_name;
+  };
+  // Every file here also matches "Web*.002", in the order the file system lists them.
+  const std::vector<std::string> others = {"Web A.002", "Web B.002", "Web C.002", "Web D.002"};
+  std::vector<std::string> with_own = others;
+  with_own.push_back("Web~Show.002");
+  const Case cases[] = {
+      {"Web~Show", with_own, "Web~Show"},        // its own file, before four that match
+      {"Web~Show.scr", with_own, "Web~Show"},    // the same, started with an extension
+      {"WEB~1.SCR", {"Web A.002"}, "Web A"},     // no file of its own: the short-alias rule
+      {"Web~Show", {"Web A.002"}, "Web A"},      // the same for a long name
+      {"Nothing~Here", others, "Nothing~Here"},  // no match at all
+  };
+  for (const Case& c : cases) {
+    for (const std::string& file : c.files) dir_.WriteFile("savers/" + file, "");
+    const SettingsLocation location = LocateSettings(Sources(c.program));
+    EXPECT_EQ(location.SaverName, c.saver_name) << c.program;
+    EXPECT_EQ(location.SettingsFile, savers_ + c.saver_name + ".002") << c.program;
+    for (const std::string& file : c.files) std::filesystem::remove(savers_ + file);
+  }
+}
+
 TEST_F(SettingsFileTest, InstallationFolderFallbacks) {
   struct Case {
     const char* description;
@@ -289,9 +315,34 @@ TEST_F(SettingsFileTest, TransitionKeysSwitchTransitionsOff) {
 }
 
 TEST_F(SettingsFileTest, BackgroundImageNamesBecomeAbsolute) {
-  EXPECT_EQ(Load("[Set]\nBack_Image_Filename=sky.jpg\n").setting.Back_Image_Filename, builder_ + "sky.jpg");
-  EXPECT_EQ(Load("[Set]\nBack_Image_Filename=/pics/sky.jpg\n").setting.Back_Image_Filename, "/pics/sky.jpg");
+  struct Case {
+    const char* stored;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"sky.jpg", builder_ + "sky.jpg"},
+      {"pics/sky.jpg", builder_ + "pics/sky.jpg"},
+      {"/pics/sky.jpg", "/pics/sky.jpg"},
+      // Made on Windows: a drive letter makes a name absolute there.
+      {"C:\\x\\sky.jpg", "C:\\x\\sky.jpg"},
+      {"c:/x/sky.jpg", "c:/x/sky.jpg"},
+      {"D:sky.jpg", "D:sky.jpg"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(std::string("[Set]\nBack_Image_Filename=") + c.stored + "\n").setting.Back_Image_Filename, c.read)
+        << c.stored;
+  }
   EXPECT_EQ(Load("[Set]\nBack_Image_Path=/elsewhere/\n").setting.Back_Image_Path, "/elsewhere/");
+}
+
+TEST_F(SettingsFileTest, SaveWritesADriveLetterImageBackAsItWasRead) {
+  for (const char* stored : {"C:\\Users\\ann\\sky.jpg", "c:/x/sky.jpg"}) {
+    LoadedSettings loaded = Load(std::string("[Set]\r\nBack_Image_Filename=") + stored + "\r\n");
+    ASSERT_TRUE(WriteSettings(loaded.setting, loaded.location.SettingsFile));
+    const std::string text = ReadFileOrFail(loaded.location.SettingsFile);
+    EXPECT_TRUE(text.starts_with(std::string("[Set]\r\nBack_Image_Filename=") + stored + "\r\n")) << text;
+  }
 }
 
 std::vector<std::string> KeyLines(const std::string& text) {
