@@ -100,9 +100,10 @@ ConfigDialogModel::ConfigDialogModel(TSaverSetting& setting, std::string setting
   c.WebStopPopupCheck = s.WebStopPopup;
   c.WebIntervalSpin = ClampWebInterval(s.WebInterval);
   c.WebStatusCheck = s.WebShowStatus;
-  // A hidden music box keeps the state it was made with.
+  // The box is hidden without music, and may be only for now (a drive not
+  // mounted): it still holds PlayMusic, so that OK writes back what was read.
   view_.play_music_visible = !s.Music.empty();
-  if (view_.play_music_visible) c.PlayMusicCheck = s.PlayMusic;
+  c.PlayMusicCheck = s.PlayMusic;
   c.MouseMoveCheck = s.MouseMove;
   c.MousePressCheck = s.MousePress;
   c.KeyboardCheck = s.KeyboardPress;

@@ -70,7 +70,7 @@ struct ConfigView {
   bool option_tabs_visible = true;  // the tabs "Options" and "Exit Conditions"
   bool readme_tab_visible = true;   // the tab "Readme"
   int active_page = kOptionsPage;   // may be a hidden page, when every tab is hidden
-  bool play_music_visible = false;  // PlayMusicCheck
+  bool play_music_visible = false;  // PlayMusicCheck; set from PlayMusic, shown or not
   std::string readme;               // Memo1's text, lines ending in '\n'
   ConfigControls controls;
 };
@@ -88,7 +88,8 @@ class ConfigDialogModel {
   const ConfigView& View() const { return view_; }
 
   // OK: copies the controls into the record (PlayMusic too while its box is
-  // hidden; WebInterval pulled into its range) and writes the record to the
+  // hidden, where it holds the value read; WebInterval pulled into its range)
+  // and writes the record to the
   // settings file. A failed write is ignored, as the dialog has always done;
   // returns whether the file was written.
   bool Accept(const ConfigControls& controls);

@@ -6,6 +6,8 @@
 #include <climits>
 #include <string>
 
+#include "settings/ini_document.h"
+#include "settings/settings_file.h"
 #include "testing/temp_dir.h"
 
 namespace websaver {
@@ -76,7 +78,8 @@ TEST(ConfigDialogModel, MusicBoxShowsOnlyWithMusic) {
     bool checked;
   };
   const Case cases[] = {
-      {false, false, false, true},
+      // Hidden, the box still holds the value read, for OK to write back.
+      {false, false, false, false},
       {false, true, false, true},
       {true, false, true, false},
       {true, true, true, true},
@@ -382,15 +385,40 @@ TEST_F(ConfigDialogFiles, AcceptStoresTheControlsAndWritesTheFile) {
   EXPECT_TRUE(setting.WebOffline);
   EXPECT_EQ(setting.WebInterval, 1);
   EXPECT_TRUE(setting.OnlyEscKeyExit);
-  // The hidden music box keeps its first state.
-  EXPECT_TRUE(setting.PlayMusic);
+  // The hidden music box keeps the value read.
+  EXPECT_FALSE(setting.PlayMusic);
   const std::string text = ReadFileOrFail(file);
   EXPECT_EQ(text.substr(0, text.find("\r\nPlayMusic=")),
             "[Set]\r\nAuthor=Ann\r\nWebsite=http://ann.example/\r\nScrEmail=a@b.c");
   for (const char* line :
-       {"\r\nPlayMusic=1\r\n", "\r\nWebRandom=0\r\n", "\r\nWebOffline=1\r\n", "\r\nWebInterval=1\r\n",
+       {"\r\nPlayMusic=0\r\n", "\r\nWebRandom=0\r\n", "\r\nWebOffline=1\r\n", "\r\nWebInterval=1\r\n",
         "\r\nOnlyEscKeyExit=1\r\n", "\r\n[Web]\r\nhttp://example.com/\r\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+}
+
+TEST_F(ConfigDialogFiles, AcceptWritesBackWhatWasRead) {
+  struct Case {
+    const char* line;  // in [Set], written back as it is
+    const char* content;
+  };
+  const Case cases[] = {
+      {"PlayMusic=0", ""},  // the music box hidden: no music
+      {"PlayMusic=0", "[Music]\r\nsong.mp3\r\n"},
+      {"PlayMusic=1", ""},
+      {"Back_Image_Filename=C:\\Users\\ann\\sky.jpg", ""},
+      {"Back_Image_Filename=c:/x/sky.jpg", ""},
+      {"Back_Image_Filename=/pics/sky.jpg", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir_.WriteFile("Web Show.002", std::string("[Set]\r\n") + c.line + "\r\n" + c.content);
+    TSaverSetting setting;
+    ReadSettings(IniDocument(ReadFileOrFail(file)), SettingsLocation{.InstallationFolder = "/opt/builder/"}, setting);
+    if (*c.content) setting.Music = {"song.mp3"};
+    ConfigDialogModel model(setting, file, std::nullopt);
+    ASSERT_TRUE(model.Accept(model.View().controls)) << c.line;
+    const std::string text = ReadFileOrFail(file);
+    EXPECT_TRUE(text.starts_with(std::string("[Set]\r\n") + c.line + "\r\n")) << c.line << "\n" << text;
   }
 }
 

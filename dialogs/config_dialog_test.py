@@ -274,6 +274,7 @@ class ConfigDialogTest(unittest.TestCase):
         settings = (b"; made by the builder\r\n[Transitions]\r\n30=0\r\n31=1\r\n"
                     b"[Set]\r\nAuthor=<b>Ann</b> & \xe9\r\nWebsite=HTTP://ann.example/\xe9?a=1&b=2\r\n"
                     b"ScrEmail=ann@ann.example\r\nWebInterval=0x1E\r\nPlayMusic=0\r\nUnknownKey=kept\r\n"
+                    b"Back_Image_Filename=C:\\x\\sky.jpg\r\n"
                     b"[Web]\r\nhttp://example.com/?a**1=1\r\n/nowhere/page.html=0\r\n"
                     b"[Music]\r\nhttp://example.com/song.mp3\r\n[Pictures]\r\nsky.jpg\r\n")
         dialog = Dialog(self, settings)
@@ -282,7 +283,8 @@ class ConfigDialogTest(unittest.TestCase):
         before, after = sections(settings), sections(data)
         for section in (None, "Transitions", "Web", "Music", "Pictures"):
             self.assertEqual(after[section], before[section], section)
-        for line in before["Set"][:3] + [b"UnknownKey=kept"]:
+        # A drive letter's name goes back as it was read.
+        for line in before["Set"][:3] + [b"UnknownKey=kept", b"Back_Image_Filename=C:\\x\\sky.jpg"]:
             self.assertIn(line, after["Set"])
         written = values(data)
         self.assertEqual(written["WebInterval"], "30")
@@ -387,10 +389,11 @@ class ConfigDialogTest(unittest.TestCase):
                 self.assertEqual(values(dialog.ended())["WebInterval"], written)
 
     def test_music_box_shows_only_with_music(self):
+        # Hidden, the box still keeps the value read.
         dialog = Dialog(self, "[Set]\nPlayMusic=0\n")
         self.assert_colour(dialog, dialog.screen(), box_inside("PlayMusicCheck"), FACE, "no music box")
         dialog.keys("Return")
-        self.assertEqual(values(dialog.ended())["PlayMusic"], "1")
+        self.assertEqual(values(dialog.ended())["PlayMusic"], "0")
 
         dialog = Dialog(self, "[Set]\nPlayMusic=0\n[Music]\nhttp://example.com/song.mp3\n")
         self.assert_colour(dialog, dialog.screen(), box_inside("PlayMusicCheck"), WHITE, "the music box")
