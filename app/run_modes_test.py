@@ -16,13 +16,16 @@ class RunModesTest(unittest.TestCase):
         self.addCleanup(self.saver.close)
 
     def test_show_covers_the_screen_and_ends_on_a_key(self):
-        show = self.saver.start("/s")
-        window = e2e.wait_for_window(show)
-        width, height = e2e.screen_size()
-        self.assertEqual(e2e.window_geometry(window), (0, 0, width, height))
-        e2e.xdotool("windowfocus", "--sync", str(window))
-        e2e.xdotool("key", "space")
-        self.assertEqual(e2e.wait_for_exit(show), 0)
+        # A capital H is a switch letter, never the help.
+        for switch in ("/s", "-H"):
+            with self.subTest(switch=switch):
+                show = self.saver.start(switch)
+                window = e2e.wait_for_window(show)
+                width, height = e2e.screen_size()
+                self.assertEqual(e2e.window_geometry(window), (0, 0, width, height))
+                e2e.xdotool("windowfocus", "--sync", str(window))
+                e2e.xdotool("key", "space")
+                self.assertEqual(e2e.wait_for_exit(show), 0)
 
     def test_configure_modes_open_the_dialog(self):
         for args in ([], ["/c"], ["-C"], ["/c:1234"], ["/p"], ["/a"], [""]):
@@ -88,7 +91,11 @@ class RunModesTest(unittest.TestCase):
         self.saver.env = env
         cases = [
             (["--help"], 0, "Usage: ", "stdout"),
+            (["-h"], 0, "Usage: ", "stdout"),
+            (["-help"], 0, "Usage: ", "stdout"),
             (["--version"], 0, "websaver 1.0.0\n", "stdout"),
+            (["-v"], 0, "websaver 1.0.0\n", "stdout"),
+            (["-version"], 0, "websaver 1.0.0\n", "stdout"),
             (["--fullscreen"], 2, "unknown option --fullscreen", "stderr"),
             (["--window-id", "nowhere"], 2, "not the id of an X window: nowhere", "stderr"),
         ]

@@ -34,8 +34,8 @@ UnixOptions ParseUnixOptions(const std::vector<std::string>& arguments,
   bool root = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--help") return UnixOptions{.action = UnixAction::kHelp};
-    if (argument == "--version") return UnixOptions{.action = UnixAction::kVersion};
+    if (argument == "-h" || IsOption(argument, "help")) return UnixOptions{.action = UnixAction::kHelp};
+    if (argument == "-v" || IsOption(argument, "version")) return UnixOptions{.action = UnixAction::kVersion};
     if (IsOption(argument, "window-id")) {
       if (i + 1 >= arguments.size()) return usage_error(argument + " needs the id of an X window");
       given_window = ParseWindowId(arguments[++i]);
@@ -57,7 +57,7 @@ std::string ShortUsageText(std::string_view program) {
   const std::string name(program);
   return "Usage: " + name + " [/s | /c | /p ID | /a ID]\n" +  //
          "       " + name + " [-root] [-window-id ID]\n" +    //
-         "       " + name + " --help | --version\n";
+         "       " + name + " -h | --help | -v | --version\n";
 }
 
 std::string UsageText(std::string_view program) {
@@ -71,10 +71,11 @@ std::string UsageText(std::string_view program) {
          "  /a ID            nothing: the password is your login password\n"
          "  -window-id ID    the show inside a screensaver host's window ID (0x hex or decimal)\n"
          "  -root            the show inside $XSCREENSAVER_WINDOW when it is set, else on the whole screen\n"
-         "  --help           this text\n"
-         "  --version        the version\n"
+         "  -h, --help       this text\n"
+         "  -v, --version    the version\n"
          "\n"
-         "The switch character may be / or -. The settings are read from the file named\n"
+         "The switch character may be / or -; -h, -help, -v and -version, in small\n"
+         "letters, answer as --help and --version do. The settings are read from the file named\n"
          "like the program, with \".002\" added, in the program's folder.\n";
 }
 

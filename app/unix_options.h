@@ -6,10 +6,14 @@
 //   -window-id ID, --window-id ID   show inside the host's window ID (0x hex or decimal)
 //   -root, --root                   inside $XSCREENSAVER_WINDOW when it is set, else on the whole screen
 //   (no argument)                   inside $XSCREENSAVER_WINDOW when it is set
-//   --help, --version               answer and end, without reading any settings
+//   -h, -help, --help               the usage to stdout, and end, without reading any settings
+//   -v, -version, --version         the version to stdout, and end, likewise
 //
-// Any other argument that starts with "--" is a mistake: a usage to stderr
-// and exit status 2, never a show by accident.
+// The short spellings, in small letters as typed, are taken from the Windows
+// switches, where a dash and a letter other than A, C or P would start the
+// show: "/h", "/v", "-H" and "-V" still do. Any other argument that starts
+// with "--" is a mistake: a usage to stderr and exit status 2, never a show
+// by accident.
 #pragma once
 
 #include <optional>

@@ -49,6 +49,12 @@ TEST(ParseUnixOptions, AnswersHelpAndVersionAndRefusesTheUnknown) {
       {{"--help"}, UnixAction::kHelp, ""},
       {{"/s", "--help"}, UnixAction::kHelp, ""},
       {{"--version"}, UnixAction::kVersion, ""},
+      // The spellings users type.
+      {{"-h"}, UnixAction::kHelp, ""},
+      {{"-help"}, UnixAction::kHelp, ""},
+      {{"-v"}, UnixAction::kVersion, ""},
+      {{"-version"}, UnixAction::kVersion, ""},
+      {{"-root", "-v"}, UnixAction::kVersion, ""},
       {{"--fullscreen"}, UnixAction::kUsageError, "unknown option --fullscreen"},
       {{"--"}, UnixAction::kUsageError, "unknown option --"},
       {{"-window-id"}, UnixAction::kUsageError, "-window-id needs the id of an X window"},
@@ -57,9 +63,18 @@ TEST(ParseUnixOptions, AnswersHelpAndVersionAndRefusesTheUnknown) {
       {{"--window-id", "0x"}, UnixAction::kUsageError, "not the id of an X window: 0x"},
       {{"--window-id", "12ab"}, UnixAction::kUsageError, "not the id of an X window: 12ab"},
       {{"--window-id", "99999999999"}, UnixAction::kUsageError, "not the id of an X window: 99999999999"},
-      // Single-dash words are Windows switches: the run-mode table reads them.
+      // Other single-dash words are Windows switches: the run-mode table reads
+      // them, capitals and slashes included.
       {{"-s"}, UnixAction::kRun, ""},
-      {{"-help"}, UnixAction::kRun, ""},
+      {{"-c"}, UnixAction::kRun, ""},
+      {{"-p", "1234"}, UnixAction::kRun, ""},
+      {{"-a", "1234"}, UnixAction::kRun, ""},
+      {{"-H"}, UnixAction::kRun, ""},
+      {{"-V"}, UnixAction::kRun, ""},
+      {{"/h"}, UnixAction::kRun, ""},
+      {{"/v"}, UnixAction::kRun, ""},
+      {{"-hx"}, UnixAction::kRun, ""},
+      {{"-HELP"}, UnixAction::kRun, ""},
   };
   for (const Case& c : cases) {
     const UnixOptions options = ParseUnixOptions(c.arguments, "0x2a00007");
@@ -72,7 +87,8 @@ TEST(ParseUnixOptions, AnswersHelpAndVersionAndRefusesTheUnknown) {
 TEST(UsageText, NamesTheProgramAndEveryOption) {
   const std::string usage = UsageText("Web Show");
   EXPECT_TRUE(usage.starts_with("Usage: Web Show "));
-  for (const char* option : {"/s", "/c", "/p ID", "/a ID", "-window-id ID", "-root", "--help", "--version"}) {
+  for (const char* option :
+       {"/s", "/c", "/p ID", "/a ID", "-window-id ID", "-root", "-h", "--help", "-v", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
