@@ -14,6 +14,7 @@ TEST(PreviewName, ProgramNameOrTheSettingsFileItAliases) {
   dir.WriteFile("WebPages Demo.002", "[Set]\n");
   dir.WriteFile("Other.002", "[Set]\n");
   dir.WriteFile("WEBPAG~1.txt", "");
+  dir.WriteFile("Web~Pages.002", "[Set]\n");
   struct Case {
     const char* program;
     const char* name;
@@ -27,6 +28,8 @@ TEST(PreviewName, ProgramNameOrTheSettingsFileItAliases) {
       // name with a space no longer begins like its alias.)
       {"WEBPAG~1.SCR", "WebPages Demo"},
       {"webpag~1", "WebPages Demo"},
+      // A settings file of its own, '~' and all, comes first.
+      {"Web~Pages.scr", "Web~Pages"},
       // Nothing matches: the short name stays, '~' and all.
       {"NOSUCH~1.SCR", "NOSUCH~1"},
   };

@@ -106,7 +106,8 @@ struct TSaverSetting {
   bool NoUserSetting = false;
   bool Back_Mode_UseColor = true;
   bool Back_Image_UseTiled = true;
-  // Made absolute against the installation folder when read.
+  // A relative name is made absolute against the installation folder when
+  // read; one holding a ':' (a drive letter, made on Windows) is kept as is.
   std::string Back_Image_Filename;
   // Defaults to the installation folder's "background/" when read.
   std::string Back_Image_Path;
