@@ -5,7 +5,6 @@
 // everything and never ends (the device's close waits for it for ever).
 // The calls that stop playback return at once all the same, the next
 // stream plays, and a process left playing into such a device still exits.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -158,23 +157,22 @@ TEST_F(MpegdllBlockedDeviceTest, CallsThatStopPlaybackReturnAtOnce) {
   EXPECT_EQ(FlagValue(blocked_flag), 0);
 }
 
+// Set in the environment of the child that plays into the device.
+constexpr char kChild[] = "WEBSAVER_TEST_CHILD";
+
 TEST_F(MpegdllBlockedDeviceTest, AProcessLeftPlayingIntoItExits) {
-  // The module tries the sound server first, and the PulseAudio client
-  // library aborts a process forked after it was used there.
-  if (void* pulse = dlopen("libpulse.so.0", RTLD_NOW | RTLD_NOLOAD)) {
-    dlclose(pulse);
-    GTEST_SKIP() << "the sound server's client library is in use: run this test in a process of its own, as ctest does";
-  }
-  UseDevice(Reader::kNever);
-  const int status = websaver::testing::RunInChild([this] {
+  if (std::getenv(kChild)) {
     // A process that does not end is ended by the alarm, which fails the test.
     alarm(20);
     PlayUntilBlocked(&flag_);
-    if (::testing::Test::HasFailure()) return 1;
     // As the program ends: with static destructors and the module's.
-    std::exit(0);
-  });
-  EXPECT_EQ(status, 0);
+    std::exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  // The child plays into this test's device. It is started afresh, not
+  // forked: the module tries the sound server first, and its client library
+  // aborts a process forked after it was used.
+  UseDevice(Reader::kNever);
+  websaver::testing::RunThisTestInAChild({std::string(kChild) + "=1"}, temp_.Path() + "output");
 }
 
 TEST_F(MpegdllBlockedDeviceTest, ASlowCloseHoldsNeitherTheEndNorTheNextPlay) {

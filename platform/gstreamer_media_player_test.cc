@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,12 +25,14 @@
 #include <vector>
 
 #include "testing/main_loop.h"
+#include "testing/run_in_child.h"
 #include "testing/temp_dir.h"
 
 namespace websaver {
 namespace {
 
 using testing::RunMainLoopUntil;
+using testing::RunThisTestInAChild;
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
@@ -254,52 +254,6 @@ std::string MakeTone(const testing::TempDir& folder, int seconds) {
       "sox -n -r 44100 -c 2 '" + tone + "' synth " + std::to_string(seconds) + " sine 440 vol 0.3 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return tone;
-}
-
-// Runs the current test again as a child, in this process's environment
-// with the variables `set` ("NAME=value") set, and fails unless it ends, with
-// status 0, within a minute. Its output goes to `output`.
-void RunThisTestInAChild(const std::vector<std::string>& set, const std::string& output) {
-  std::vector<std::string> environment = set;
-  for (char** variable = environ; *variable; ++variable) {
-    const std::string_view name(*variable, std::strcspn(*variable, "="));
-    if (std::none_of(set.begin(), set.end(), [&](const std::string& given) {
-          return given.starts_with(name) && given.size() > name.size() && given[name.size()] == '=';
-        })) {
-      environment.emplace_back(*variable);
-    }
-  }
-  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-  std::vector<std::string> arguments = {"websaver_platform_tests",
-                                        "--gtest_filter=" + std::string(test.test_suite_name()) + "." + test.name()};
-  const auto pointers = [](std::vector<std::string>& strings) {
-    std::vector<char*> list;
-    for (std::string& text : strings) list.push_back(text.data());
-    list.push_back(nullptr);
-    return list;
-  };
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, pointers(arguments).data(),
-                                  pointers(environment).data());
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(spawned, 0);
-
-  // Waits for the child's end itself, as long as a slow machine may need.
-  const int child_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-  ASSERT_GE(child_fd, 0);
-  pollfd ended{child_fd, POLLIN, 0};
-  const bool in_time = poll(&ended, 1, 60000) == 1;
-  close(child_fd);
-  if (!in_time) kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
-
-  EXPECT_TRUE(in_time) << "the child did not end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testing::ReadFileOrFail(output);
 }
 
 // A sound output that takes nothing: ALSA's default device made the file
