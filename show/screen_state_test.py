@@ -56,6 +56,8 @@ class ScreenStateTest(unittest.TestCase):
                     self.assertLess(time.monotonic(), deadline, "the blanking was not held off")
                     time.sleep(0.1)
                 self.assertEqual(self.blanking(), (0, 7))
+                # Twice the server's own timeout: what is checked is that
+                # nothing happens, so there is no event to wait for.
                 time.sleep(2)
                 self.assertIsNone(show.poll())
                 self.assertNotEqual(self.client.screen_saver_state(), SCREEN_SAVER_ON)
