@@ -270,6 +270,42 @@ constexpr char kStyleSheet[] = R"css(
   color: black;
 }
 
+#DistributeConfigForm entry.address {
+  min-height: 0;
+  padding: 0 3px;
+  margin: 0;
+  border: 1px solid @flat_border;
+  border-radius: 0;
+  box-shadow: none;
+  background-color: white;
+  background-image: none;
+  color: black;
+  caret-color: black;
+}
+#DistributeConfigForm entry.address selection {
+  background-color: rgb(10, 36, 106);
+  color: white;
+}
+#DistributeConfigForm scrolledwindow.content-list {
+  border: 1px solid @flat_border;
+  background-color: white;
+}
+#DistributeConfigForm scrolledwindow.content-list treeview {
+  background-color: white;
+  color: black;
+}
+#DistributeConfigForm scrolledwindow.content-list treeview:selected {
+  background-color: rgb(10, 36, 106);
+  color: white;
+}
+#DistributeConfigForm label.save-note {
+  font-size: 10px;
+  color: rgb(80, 80, 80);
+}
+#DistributeConfigForm label.save-note.problem {
+  color: rgb(170, 0, 0);
+}
+
 .quick-hint {
   background-color: rgb(255, 255, 225);
   color: black;
@@ -285,6 +321,16 @@ constexpr char kStyleSheet[] = R"css(
 )css";
 
 }  // namespace
+
+GtkWidget* Put(GtkWidget* fixed, GtkWidget* widget, Place place) {
+  gtk_widget_set_size_request(widget, place.width, place.height);
+  gtk_fixed_put(GTK_FIXED(fixed), widget, place.x, place.y);
+  return widget;
+}
+
+void AddClass(GtkWidget* widget, const char* name) {
+  gtk_style_context_add_class(gtk_widget_get_style_context(widget), name);
+}
 
 void InstallConfigDialogStyle(GdkScreen* screen) {
   static bool installed = false;

@@ -11,18 +11,34 @@ namespace websaver {
 inline constexpr char kConfigDialogName[] = "DistributeConfigForm";
 
 // Style classes the style sheet knows, for the widgets that need them.
-inline constexpr char kTitleClass[] = "title";           // title_label
-inline constexpr char kLinkClass[] = "link";             // WebsiteLabel, and AuthorLabel as a link
-inline constexpr char kPoweredClass[] = "powered";       // _Textquorvel
-inline constexpr char kMakerLinkClass[] = "maker-link";  // _TextWebsite
-inline constexpr char kPushButtonClass[] = "push";       // OK and Cancel
-inline constexpr char kFlatSpinClass[] = "flat-spin";    // the frame of the spin box
-inline constexpr char kReadmeClass[] = "readme";         // Memo1
-inline constexpr char kHintClass[] = "quick-hint";       // the tooltip window
+inline constexpr char kTitleClass[] = "title";               // title_label
+inline constexpr char kLinkClass[] = "link";                 // WebsiteLabel, and AuthorLabel as a link
+inline constexpr char kPoweredClass[] = "powered";           // _Textquorvel
+inline constexpr char kMakerLinkClass[] = "maker-link";      // _TextWebsite
+inline constexpr char kPushButtonClass[] = "push";           // OK and Cancel
+inline constexpr char kFlatSpinClass[] = "flat-spin";        // the frame of the spin box
+inline constexpr char kReadmeClass[] = "readme";             // Memo1
+inline constexpr char kHintClass[] = "quick-hint";           // the tooltip window
+inline constexpr char kAddressClass[] = "address";           // the content lists' address boxes
+inline constexpr char kContentListClass[] = "content-list";  // the frame of a content list
+inline constexpr char kSaveNoteClass[] = "save-note";        // the small text under the content lists
+inline constexpr char kProblemClass[] = "problem";           // that text while it says why an entry was refused
 
 // The height of a line of link text in the framed rows; the 12-pixel font
 // is given this line height so that it fits the 13-pixel rows.
 inline constexpr int kLinkLineHeight = 13;
+
+// Where a control sits in its container: left, top; width by height (-1:
+// its own).
+struct Place {
+  int x, y, width = -1, height = -1;
+};
+
+// Puts `widget` into the GtkFixed `fixed` at `place`; returns `widget`.
+GtkWidget* Put(GtkWidget* fixed, GtkWidget* widget, Place place);
+
+// Adds the style class `name` to `widget`.
+void AddClass(GtkWidget* widget, const char* name);
 
 // Adds the dialog's style sheet to `screen`, once per process.
 void InstallConfigDialogStyle(GdkScreen* screen);

@@ -111,7 +111,7 @@ ConfigDialogModel::ConfigDialogModel(TSaverSetting& setting, std::string setting
   c.EscKeyCheck = s.OnlyEscKeyExit;
 }
 
-bool ConfigDialogModel::Accept(const ConfigControls& controls) {
+bool ConfigDialogModel::Accept(const ConfigControls& controls, const IniTextEdit& also) {
   TSaverSetting& s = setting_;
   s.MouseMove = controls.MouseMoveCheck;
   s.MousePress = controls.MousePressCheck;
@@ -126,7 +126,7 @@ bool ConfigDialogModel::Accept(const ConfigControls& controls) {
   s.WebInterval = ClampWebInterval(controls.WebIntervalSpin);
   s.WebShowStatus = controls.WebStatusCheck;
   s.PlayMusic = controls.PlayMusicCheck;
-  return WriteSettings(s, settings_file_);
+  return WriteSettings(s, settings_file_, also);
 }
 
 bool InputBoxesEnabled(const ConfigControls& controls) { return !controls.ShowCursorCheck && !controls.EscKeyCheck; }

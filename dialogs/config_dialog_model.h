@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "settings/saver_setting.h"
+#include "settings/settings_file.h"
 
 namespace websaver {
 
@@ -67,7 +68,7 @@ struct ConfigView {
   ConfigLabel author;               // AuthorLabel
   ConfigLabel website;              // WebsiteLabel
   bool maker_texts_visible = true;  // CaptionLabel, _Textquorvel and _TextWebsite
-  bool option_tabs_visible = true;  // the tabs "Options" and "Exit Conditions"
+  bool option_tabs_visible = true;  // the tabs "Options", "Exit Conditions" and "Pages & Music"
   bool readme_tab_visible = true;   // the tab "Readme"
   int active_page = kOptionsPage;   // may be a hidden page, when every tab is hidden
   bool play_music_visible = false;  // PlayMusicCheck; set from PlayMusic, shown or not
@@ -89,10 +90,10 @@ class ConfigDialogModel {
 
   // OK: copies the controls into the record (PlayMusic too while its box is
   // hidden, where it holds the value read; WebInterval pulled into its range)
-  // and writes the record to the
-  // settings file. A failed write is ignored, as the dialog has always done;
-  // returns whether the file was written.
-  bool Accept(const ConfigControls& controls);
+  // and writes the record to the settings file, with `also` applied to the
+  // text in the same write (see WriteSettings). A failed write is ignored, as
+  // the dialog has always done; returns whether the file was written.
+  bool Accept(const ConfigControls& controls, const IniTextEdit& also = {});
 
  private:
   TSaverSetting& setting_;

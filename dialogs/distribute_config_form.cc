@@ -8,6 +8,7 @@
 #include "core/web_links.h"
 #include "dialogs/config_dialog_look.h"
 #include "platform/open_link.h"
+#include "settings/text_file.h"
 
 namespace websaver {
 namespace {
@@ -16,10 +17,7 @@ constexpr int kClientWidth = 442;
 constexpr int kClientHeight = 342;
 constexpr unsigned kHintDelayMs = 100;
 
-// Where the controls sit on the window (left, top; width by height).
-struct Place {
-  int x, y, width = -1, height = -1;
-};
+// Where the controls sit on the window.
 constexpr Place kShape1{30, 33, 396, 51};
 constexpr Place kAuthorLabel{272, 48, 144, 13};
 constexpr Place kWebsiteLabel{140, 63, 276, 13};
@@ -46,7 +44,7 @@ constexpr int kTitleInkOverhang = 4;
 
 // The tab labels are given fixed widths, so the tabs do not move with the
 // font that stands in for the dialog's own.
-constexpr int kTabLabelWidths[] = {44, 78, 44};
+constexpr int kTabLabelWidths[] = {44, 78, 44, 74};
 
 // The tab sheets (positions inside a sheet are measured from its top left).
 constexpr int kSheetWidth = 389;
@@ -78,16 +76,6 @@ constexpr Place kMousePressCheck = Inside(kFlatGroupBox6, {20, 45, 173, 17});
 constexpr Place kKeyboardCheck = Inside(kFlatGroupBox6, {20, 69, 173, 17});
 constexpr Place kShowCursorCheck{30, 115, 257, 17};
 constexpr Place kEscKeyCheck{30, 136, 257, 17};
-
-GtkWidget* Put(GtkWidget* fixed, GtkWidget* widget, Place place) {
-  gtk_widget_set_size_request(widget, place.width, place.height);
-  gtk_fixed_put(GTK_FIXED(fixed), widget, place.x, place.y);
-  return widget;
-}
-
-void AddClass(GtkWidget* widget, const char* name) {
-  gtk_style_context_add_class(gtk_widget_get_style_context(widget), name);
-}
 
 // A label for text from anywhere: plain text, one line, cut with an ellipsis
 // where it does not fit. Its width is what it is given, never its text's.
@@ -209,7 +197,9 @@ void SetPointer(GtkWidget* widget, const char* cursor_name) {
 }  // namespace
 
 TDistributeConfigForm::TDistributeConfigForm(LoadedSettings& settings)
-    : model_(settings.setting, settings.location.SettingsFile, ReadReadme(settings.location.InstallationFolder)),
+    : model_(settings.setting, settings.location.SaveFile, ReadReadme(settings.location.InstallationFolder)),
+      content_(ReadRegularFile(settings.location.SettingsFile).value_or(""), settings.location),
+      content_page_(content_, settings.location.SaveFile),
       hints_(window_.get(), kHintDelayMs) {
   BuildWindow();
   FormShow();
@@ -288,8 +278,8 @@ void TDistributeConfigForm::BuildWindow() {
 
   PageControl1 = Put(fixed, gtk_notebook_new(), kPageControl1);
   gtk_notebook_set_show_border(GTK_NOTEBOOK(PageControl1), FALSE);
-  const char* const tab_captions[] = {"Options", "Exit Conditions", "Readme"};
-  pages_ = {BuildOptionsPage(), BuildExitConditionsPage(), BuildReadmePage()};
+  const char* const tab_captions[] = {"Options", "Exit Conditions", "Readme", "Pages & Music"};
+  pages_ = {BuildOptionsPage(), BuildExitConditionsPage(), BuildReadmePage(), content_page_.Sheet()};
   for (std::size_t page = 0; page < pages_.size(); ++page) {
     GtkWidget* tab = MakeLabel();
     gtk_label_set_text(GTK_LABEL(tab), tab_captions[page]);
@@ -443,7 +433,8 @@ void TDistributeConfigForm::FormShow() {
     gtk_widget_set_no_show_all(box, TRUE);
     gtk_widget_set_visible(box, maker);
   }
-  const bool visible[] = {view.option_tabs_visible, view.option_tabs_visible, view.readme_tab_visible};
+  const bool visible[] = {view.option_tabs_visible, view.option_tabs_visible, view.readme_tab_visible,
+                          view.option_tabs_visible};
   for (std::size_t page = 0; page < pages_.size(); ++page) {
     gtk_widget_set_no_show_all(pages_[page], TRUE);
     gtk_widget_set_visible(pages_[page], visible[page]);
@@ -514,7 +505,7 @@ void TDistributeConfigForm::SetControls(const ConfigControls& c) {
 }
 
 void TDistributeConfigForm::_BtnOKClick(GtkButton*, TDistributeConfigForm* form) {
-  form->model_.Accept(form->Controls());
+  form->model_.Accept(form->Controls(), form->content_.Edit());
   gtk_window_close(form->window_.get());
 }
 
@@ -575,10 +566,11 @@ gboolean TDistributeConfigForm::OnKeyPress(GtkWidget*, GdkEventKey* event, TDist
   const bool enter =
       event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_ISO_Enter;
   if (!enter || (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) return FALSE;
-  // Enter presses a push button that has the focus, else the default button,
-  // wherever the focus is.
+  // Enter presses a push button that has the focus, adds what an address box
+  // holds, else presses the default button, wherever the focus is.
   GtkWidget* focus = gtk_window_get_focus(form->window_.get());
   if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;
+  if (form->content_page_.IsAddressBox(focus)) return FALSE;
   gtk_button_clicked(GTK_BUTTON(form->_BtnOK));
   return TRUE;
 }

@@ -1,13 +1,15 @@
 // TDistributeConfigForm: the settings dialog of the configure modes. A
 // borderless window with a 442 by 342 client area, centred on the screen,
 // every control at a fixed pixel position on a backdrop the program paints.
-// It edits the web-show options and the exit conditions, shows the read-me
-// and links the saver author's web address and e-mail. OK writes the
+// It edits the web-show options, the exit conditions and the Web and Music
+// lists, shows the read-me and links the saver author's web address and
+// e-mail. OK writes the
 // settings file; Cancel, and closing the window any other way, write nothing.
 //
 // What goes where is ConfigDialogModel's; this class builds the GTK widgets
 // and binds them to it. The keyboard: Enter presses OK unless a push button
-// has the focus, Alt+O and Alt+C press OK and Cancel, Escape does nothing.
+// has the focus or the typing is in an address box (where it adds the
+// address), Alt+O and Alt+C press OK and Cancel, Escape does nothing.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -16,6 +18,8 @@
 #include <string>
 
 #include "dialogs/config_dialog_model.h"
+#include "dialogs/content_lists_model.h"
+#include "dialogs/content_lists_page.h"
 #include "dialogs/quick_hints.h"
 #include "platform/toplevel_window.h"
 #include "settings/settings_file.h"
@@ -80,7 +84,7 @@ class TDistributeConfigForm {
   LinkLabel WebsiteLabel;
   LinkLabel _TextWebsite;
   GtkWidget* PageControl1 = nullptr;
-  std::array<GtkWidget*, 3> pages_{};
+  std::array<GtkWidget*, 4> pages_{};
   GtkWidget* _BtnOK = nullptr;
   GtkWidget* Button1 = nullptr;
 
@@ -101,6 +105,9 @@ class TDistributeConfigForm {
   GtkWidget* ShowCursorCheck = nullptr;
   GtkWidget* EscKeyCheck = nullptr;
   GtkWidget* Memo1 = nullptr;
+
+  ContentTabModel content_;
+  ContentListsPage content_page_;
 
   // Last, so that it goes before the widgets it watches.
   QuickHints hints_;

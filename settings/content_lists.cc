@@ -16,27 +16,37 @@ bool IsWebAddress(std::string_view entry) { return entry.find("://") != std::str
 // entry, as any missing folder is.
 bool IsFolder(std::string_view entry) { return entry.back() == '/' || entry.back() == '\\'; }
 
-// Replaces "**" by "=", scanning left to right ("***" becomes "=*"), in
-// place.
-void UnescapeEquals(std::string& entry) {
-  std::size_t read = entry.find("**");
-  if (read == std::string::npos) return;
-  std::size_t write = read;
-  while (read < entry.size()) {
-    if (entry[read] == '*' && read + 1 < entry.size() && entry[read + 1] == '*') {
-      entry[write++] = '=';
-      read += 2;
-    } else {
-      entry[write++] = entry[read++];
-    }
-  }
-  entry.resize(write);
-}
-
 }  // namespace
 
+std::string EscapeEquals(std::string_view entry) {
+  std::string key;
+  key.reserve(entry.size());
+  for (char c : entry) {
+    if (c == '=') {
+      key += "**";
+    } else {
+      key += c;
+    }
+  }
+  return key;
+}
+
+std::string UnescapeEquals(std::string_view key) {
+  std::string entry;
+  entry.reserve(key.size());
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (key[i] == '*' && i + 1 < key.size() && key[i + 1] == '*') {
+      entry += '=';
+      ++i;
+    } else {
+      entry += key[i];
+    }
+  }
+  return entry;
+}
+
 bool ResolveEntry(std::string& entry, const SettingsLocation& location) {
-  UnescapeEquals(entry);
+  entry = UnescapeEquals(entry);
   if (entry.empty()) return false;
   if (IsWebAddress(entry) || IsFolder(entry)) return true;
   if (FileExists(entry)) return true;

@@ -23,6 +23,14 @@ enum class ContentKind {
   kOther,     // kept as one entry
 };
 
+// The key an entry is stored under: every '=' of `entry` written as "**".
+std::string EscapeEquals(std::string_view entry);
+
+// The entry a key stands for: every "**" of `key` made '=', scanning left to
+// right ("***" becomes "=*"). Not every entry survives EscapeEquals and
+// this: one holding "*=", "=*" or "**" reads back differently.
+std::string UnescapeEquals(std::string_view key);
+
 // Appends the switched-on, resolvable entries of `section`, in file order.
 void LoadContentList(const IniDocument& file, std::string_view section, ContentKind kind,
                      const SettingsLocation& location, ContentList& list);

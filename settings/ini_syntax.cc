@@ -8,14 +8,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimBlanks(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 // LowerAscii on each of eight bytes at once: a byte gets 0x20 added when it
@@ -30,6 +22,14 @@ std::uint64_t LowerAscii8(std::uint64_t bytes) {
 }
 
 }  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
 
 IniLine ClassifyIniLine(std::string_view line) {
   IniLine result;
@@ -119,6 +119,17 @@ std::uint64_t HashIgnoringCase(std::string_view text) {
     hash = fold(partial_word(at, left) ^ secrets.word, hash);
   }
   return fold(hash ^ secrets.end, text.size() ^ secrets.word);
+}
+
+std::string_view LineEndOf(std::string_view text) {
+  std::size_t newline = text.find('\n');
+  if (newline == std::string_view::npos || (newline > 0 && text[newline - 1] == '\r')) return "\r\n";
+  return "\n";
+}
+
+std::string_view LineBreakAfter(std::string_view text, std::string_view line_end) {
+  if (text.empty() || text.back() == '\n') return "";
+  return text.back() == '\r' ? "\n" : line_end;
 }
 
 std::size_t ByteOrderMarkSize(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }

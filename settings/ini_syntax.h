@@ -31,6 +31,9 @@ struct IniLine {
   bool has_value = false;  // the key line holds an '='
 };
 
+// `text` without the blanks (spaces and tabs) at its ends.
+std::string_view TrimBlanks(std::string_view text);
+
 // Classifies one line given without its line end.
 IniLine ClassifyIniLine(std::string_view line);
 
@@ -64,6 +67,15 @@ struct CaseInsensitiveHash {
 struct CaseInsensitiveEqual {
   bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoringCase(a, b); }
 };
+
+// The line end new lines of `text` take: the one its first line ends in, CRLF
+// for a text without one.
+std::string_view LineEndOf(std::string_view text);
+
+// What must follow `text` for a new line to start after it: nothing after a
+// line end; after a lone CR only the LF that makes it a CRLF, so the line
+// before reads as it did; otherwise `line_end`.
+std::string_view LineBreakAfter(std::string_view text, std::string_view line_end);
 
 // The byte-order mark skipped at the start of a text, or 0.
 std::size_t ByteOrderMarkSize(std::string_view text);

@@ -37,20 +37,6 @@ std::string SingleLine(std::string_view value) {
   return line;
 }
 
-// What must follow `text` for a new line to start after it: nothing after a
-// line end; after a lone CR only the LF that makes it a CRLF, so the line
-// before reads as it did; otherwise a line end.
-std::string_view LineBreakAfter(std::string_view text, std::string_view line_end) {
-  if (text.empty() || text.back() == '\n') return "";
-  return text.back() == '\r' ? "\n" : line_end;
-}
-
-std::string_view LineEndOf(std::string_view text) {
-  std::size_t newline = text.find('\n');
-  if (newline == std::string_view::npos || (newline > 0 && text[newline - 1] == '\r')) return "\r\n";
-  return "\n";
-}
-
 }  // namespace
 
 std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& writes) {

@@ -157,6 +157,7 @@ SettingsLocation LocateSettings(const SettingsSources& sources) {
     if (!matches.empty()) location.SaverName = matches.front();
   }
   location.SettingsFile = location.ProgramFolder + location.SaverName + ".002";
+  location.SaveFile = location.SettingsFile;
 
   location.InstallationFolder = InstallationFolderFromRegistry(sources.registry, location.SaverName);
   if (location.InstallationFolder.size() < 3) {
@@ -198,7 +199,7 @@ void ReadSettings(const IniDocument& file, const SettingsLocation& location, TSa
   }
 }
 
-bool WriteSettings(const TSaverSetting& setting, const std::string& settings_file) {
+bool WriteSettings(const TSaverSetting& setting, const std::string& settings_file, const IniTextEdit& also) {
   try {
     std::vector<IniWrite> writes;
     for (const SettingKey& key : kSettingKeys) {
@@ -217,8 +218,10 @@ bool WriteSettings(const TSaverSetting& setting, const std::string& settings_fil
           key.field);
       writes.push_back(IniWrite{std::string(key.section), std::string(key.name), std::move(value)});
     }
-    return RewriteFileAtomically(settings_file,
-                                 [&](std::string_view old_text) { return ApplyIniWrites(old_text, writes); });
+    return RewriteFileAtomically(settings_file, [&](std::string_view old_text) {
+      std::string text = ApplyIniWrites(old_text, writes);
+      return also ? also(text) : text;
+    });
   } catch (...) {
     return false;
   }

@@ -2,7 +2,9 @@
 // it is read into TSaverSetting at start, and how the record is written back.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/random_generator.h"
 #include "core/registry.h"
@@ -16,6 +18,7 @@ struct SettingsLocation {
   std::string ProgramFolder;       // ends in '/'
   std::string SaverName;           // normally the program's name without extension
   std::string SettingsFile;        // ProgramFolder + SaverName + ".002"
+  std::string SaveFile;            // where the settings dialog saves
   std::string InstallationFolder;  // the builder's folder, ends in '/'
 };
 
@@ -54,11 +57,17 @@ SettingsLocation LocateSettings(const SettingsSources& sources);
 // with '/' or holds a ':' (a Windows drive letter) is kept as it was read.
 void ReadSettings(const IniDocument& file, const SettingsLocation& location, TSaverSetting& setting);
 
+// A change to a settings file's text beyond its keys: given the text, the
+// text to write.
+using IniTextEdit = std::function<std::string(std::string_view)>;
+
 // Writes the 75 "Set" and "Caption" keys of `setting` to the settings file,
-// all of them or none (see RewriteFileAtomically); "Transitions", the content
-// sections, Author, Website, ScrEmail and every other line stay as they are.
-// Never throws; returns whether the file was written. The settings dialog
-// ignores a failure, as the builder's screensavers always have.
-bool WriteSettings(const TSaverSetting& setting, const std::string& settings_file);
+// then applies `also` (when set) to the resulting text, all in one write, all
+// of it or none (see RewriteFileAtomically); "Transitions", the content
+// sections, Author, Website, ScrEmail and every other line stay as they are
+// unless `also` changes them. Never throws; returns whether the file was
+// written. The settings dialog ignores a failure, as the builder's
+// screensavers always have.
+bool WriteSettings(const TSaverSetting& setting, const std::string& settings_file, const IniTextEdit& also = {});
 
 }  // namespace websaver

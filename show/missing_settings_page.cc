@@ -42,9 +42,14 @@ std::string MissingSettingsPage(const std::string& settings_file, const std::str
       "<p><code>" +
       EscapeHtml(settings_file) +
       "</code></p>"
-      "<p>To make one, open the settings dialog with <code>" +
+      "<p>To make one:</p><ol>"
+      "<li>Open the settings dialog: run <code>" +
       EscapeHtml(program) +
-      " /c</code>, add web pages and press OK; or put a settings file made for this saver in its place.</p>"
+      " /c</code>, or press the settings button of this saver in your screensaver's preferences.</li>"
+      "<li>On the tab <b>Pages &amp; Music</b>, type a web address with <code>https://</code> or "
+      "<code>http://</code> in front and press <b>Add</b>.</li>"
+      "<li>Press <b>OK</b>. The saver shows that page from its next start.</li></ol>"
+      "<p>A settings file made for this saver elsewhere works too: put it in that place.</p>"
       "</body></html>";
   return "data:text/html;charset=utf-8," + PercentEncode(html);
 }

@@ -1,0 +1,75 @@
+// The settings dialog's "Pages & Music" tab: the settings file's Web and
+// Music lists, one shown at a time, each with a check column for the
+// entries' switches, an address box with "Add", and "Remove", "Up" and
+// "Down" (the Music list also "Add…", a file chooser); below them, in small
+// text, the file OK writes, or why an entry typed was refused.
+//
+// ContentTabModel decides what goes where; this builds the GTK widgets and
+// binds them to it. Main thread only. The file chooser is a window of its
+// own, answered through its response signal; it goes with the page.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "dialogs/content_lists_model.h"
+#include "platform/toplevel_window.h"
+
+namespace websaver {
+
+class ContentListsPage {
+ public:
+  // A page on `model`, which must outlive it, naming `save_file` as where
+  // OK writes. Sheet() is to be put into the dialog's page control.
+  ContentListsPage(ContentTabModel& model, const std::string& save_file);
+  ~ContentListsPage();
+  ContentListsPage(const ContentListsPage&) = delete;
+  ContentListsPage& operator=(const ContentListsPage&) = delete;
+
+  GtkWidget* Sheet() const { return sheet_; }
+
+  // Whether `widget` is one of the address boxes, where Enter adds what was
+  // typed instead of pressing the dialog's default button.
+  bool IsAddressBox(const GtkWidget* widget) const;
+
+ private:
+  // The widgets of one list.
+  struct ListControls {
+    ContentListsPage* page = nullptr;
+    ContentListModel* model = nullptr;
+    GtkWidget* sheet = nullptr;  // everything below the switch between the lists
+    GtkListStore* store = nullptr;
+    GtkWidget* view = nullptr;
+    GtkWidget* address = nullptr;
+  };
+
+  void BuildList(ListControls& list, ContentListModel& model);
+  void Refill(ListControls& list, int selected);
+  void ShowNote(const std::string& problem);
+  void AddTyped(ListControls& list);
+  void OpenChooser();
+  static int Selected(const ListControls& list);
+
+  static void OnSwitchList(GtkToggleButton* web, ContentListsPage* page);
+  static void OnToggled(GtkCellRendererToggle* cell, gchar* path, ListControls* list);
+  static void OnAdd(GtkWidget* sender, ListControls* list);
+  static void OnAddressChanged(GtkEditable* address, ContentListsPage* page);
+  static void OnRemove(GtkButton* button, ListControls* list);
+  static void OnUp(GtkButton* button, ListControls* list);
+  static void OnDown(GtkButton* button, ListControls* list);
+  static void OnAddFiles(GtkButton* button, ContentListsPage* page);
+  static void OnChooserResponse(GtkDialog* chooser, gint response, ContentListsPage* page);
+  static gboolean OnQueryTooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip, gpointer);
+
+  std::string save_note_;
+  GtkWidget* sheet_ = nullptr;
+  GtkWidget* lists_ = nullptr;  // a stack of the two lists' sheets
+  GtkWidget* note_ = nullptr;
+  ListControls web_;
+  ListControls music_;
+  std::unique_ptr<ToplevelWindow> chooser_;
+};
+
+}  // namespace websaver
