@@ -20,8 +20,8 @@ std::optional<std::string> ProblemOf(std::string_view entry) {
     return "An entry cannot begin with \"[\" or \";\": the settings file would read it as a section or a comment.";
   }
   if (UnescapeEquals(EscapeEquals(entry)) != entry) {
-    return "An entry cannot hold \"*\" next to \"=\", or two \"*\" in a row: the settings file stores \"=\" as "
-           "\"**\" and would read it back differently.";
+    return "An entry cannot hold \"*=\" or \"**\": the settings file stores \"=\" as \"**\" and would read it back "
+           "differently.";
   }
   return std::nullopt;
 }

@@ -28,7 +28,7 @@ std::string EscapeEquals(std::string_view entry);
 
 // The entry a key stands for: every "**" of `key` made '=', scanning left to
 // right ("***" becomes "=*"). Not every entry survives EscapeEquals and
-// this: one holding "*=", "=*" or "**" reads back differently.
+// this: one holding "*=" or "**" reads back differently.
 std::string UnescapeEquals(std::string_view key);
 
 // Appends the switched-on, resolvable entries of `section`, in file order.

@@ -131,6 +131,7 @@ TEST_F(SettingsFileTest, LocatesTheFileBesideTheProgramUnderItsName) {
   EXPECT_EQ(location.ProgramFolder, savers_);
   EXPECT_EQ(location.SaverName, "Web Show");
   EXPECT_EQ(location.SettingsFile, savers_ + "Web Show.002");
+  EXPECT_EQ(location.SaveFile, location.SettingsFile);
   EXPECT_EQ(location.InstallationFolder, builder_);
 }
 
@@ -392,6 +393,18 @@ TEST_F(SettingsFileTest, SaveUpdatesInPlaceAndKeepsEverythingElse) {
   EXPECT_EQ(reread.Author, "Someone");
   EXPECT_EQ(reread.Back_Image_Path, builder_ + "background/");
   EXPECT_FALSE(reread.Transitions[10]);
+}
+
+TEST_F(SettingsFileTest, SaveAppliesAFurtherEditToTheTextWithTheKeys) {
+  LoadedSettings loaded = Load("[Set]\nWebInterval=5\n[Web]\nhttp://a/=1\n");
+  loaded.setting.WebInterval = 7;
+  std::string seen;
+  ASSERT_TRUE(WriteSettings(loaded.setting, loaded.location.SettingsFile, [&](std::string_view text) {
+    seen = text;
+    return std::string(text) + "http://b/=1\n";
+  }));
+  EXPECT_NE(seen.find("WebInterval=7\n"), std::string::npos);
+  EXPECT_EQ(ReadFileOrFail(loaded.location.SettingsFile), seen + "http://b/=1\n");
 }
 
 TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFileAsItWas) {

@@ -26,6 +26,7 @@ TEST(MissingSettingsPage, NamesTheFileAndTheDialog) {
   const std::string html = Html(address);
   EXPECT_NE(html.find("<code>/home/ann/savers/Web Show.002</code>"), std::string::npos);
   EXPECT_NE(html.find("<code>/home/ann/savers/Web Show /c</code>"), std::string::npos);
+  EXPECT_NE(html.find("<b>Pages &amp; Music</b>"), std::string::npos);
   // One address: nothing in it that ends or splits one.
   EXPECT_EQ(address.find_first_of(" #?\"'<>\n"), std::string::npos);
 }
