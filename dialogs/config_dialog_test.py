@@ -111,16 +111,19 @@ def values(data, section="Set"):
 class Dialog:
     """A saver with `settings` (bytes or text) and its dialog, opened with /c."""
 
-    def __init__(self, test, settings=b"", readme=None, new_file=False, env=None):
+    def __init__(self, test, settings=b"", readme=None, new_file=False, env=None, saver=None):
+        """`saver`, when given, is a saver the test holds, with its settings
+        file as it is."""
         self.test = test
-        self.saver = e2e.Saver()
-        test.addCleanup(self.saver.close)
+        self.saver = saver or e2e.Saver()
         self.path = self.saver.program + ".002"
-        if new_file:
-            os.remove(self.path)
-        else:
-            with open(self.path, "wb") as f:
-                f.write(settings if isinstance(settings, bytes) else settings.encode("utf-8"))
+        if not saver:
+            test.addCleanup(self.saver.close)
+            if new_file:
+                os.remove(self.path)
+            else:
+                with open(self.path, "wb") as f:
+                    f.write(settings if isinstance(settings, bytes) else settings.encode("utf-8"))
         if readme is not None:
             builder = os.path.join(self.saver.root, "builder")
             os.makedirs(builder)
