@@ -12,7 +12,8 @@ import time
 import unittest
 
 import e2e
-from config_dialog_test import CANCEL, FACE, OK, TAB_TOP, Dialog, on_sheet
+from accessible_text import AccessibilityBus
+from config_dialog_test import CANCEL, FACE, OK, TAB_TOP, TABS, Dialog, on_sheet
 from web_server import WebServer, html_page
 
 # The tab, right of "Readme".
@@ -166,6 +167,70 @@ class ContentTabTest(unittest.TestCase):
         screen = dialog.screen()
         self.assertEqual(dialog.pixel(screen, (CONTENT_TAB[0], TAB_TOP + 2)), FACE)
         self.assertEqual(dialog.pixel(screen, (60, TAB_TOP + 2)), FACE)
+
+
+def in_group(group, x, y, width, height):
+    return group[0] + x, group[1] + y, width, height
+
+
+# Every control of the first two tabs, where the dialog's layout puts it on
+# its sheet (left, top, width, height), as a screen reader finds it.
+PAGE_ACTIONS, DISPLAY_SEQUENCE, EXIT_GROUP = (14, 11), (268, 11), (18, 11)
+OPTIONS_SHEET = [
+    ("panel", "Page Actions", (*PAGE_ACTIONS, 241, 86)),
+    ("panel", "Display Sequence", (*DISPLAY_SEQUENCE, 107, 86)),
+    ("check box", "Force Offline", in_group(PAGE_ACTIONS, 16, 27, 133, 17)),
+    ("check box", "Hide Scrollbar", in_group(PAGE_ACTIONS, 16, 54, 133, 17)),
+    ("check box", "Flat Border", in_group(PAGE_ACTIONS, 116, 26, 99, 17)),
+    ("check box", "Stop Popup Window", in_group(PAGE_ACTIONS, 116, 53, 121, 17)),
+    ("radio button", "Normalize", in_group(DISPLAY_SEQUENCE, 17, 26, 73, 17)),
+    ("radio button", "Shuffle", in_group(DISPLAY_SEQUENCE, 17, 50, 57, 17)),
+    ("check box", "Show Explorer Status Bar", (22, 111, 145, 17)),
+    ("check box", "Play background music", (22, 131, 149, 17)),
+    ("filler", "", (319, 111, 53, 20)),  # the spin box's frame
+]
+EXIT_CONDITIONS_SHEET = [
+    ("panel", "Saver Exit Conditions", (*EXIT_GROUP, 255, 96)),
+    ("check box", "Mouse Move Event", in_group(EXIT_GROUP, 20, 21, 181, 17)),
+    ("check box", "Mouse Button Press", in_group(EXIT_GROUP, 20, 45, 173, 17)),
+    ("check box", "Keyboard Button Press", in_group(EXIT_GROUP, 20, 69, 173, 17)),
+    ("check box", "Show mouse cursor & Ignore mouse events", (30, 115, 257, 17)),
+    ("check box", "Exit only when press ESC key ", (30, 136, 257, 17)),
+]
+# Inside a tab, its caption: 7 pixels from each side of the tab, 3 below the
+# top of the current tab and 5 below that of the others.
+CAPTION_INSET, CURRENT_CAPTION_TOP, OTHER_CAPTION_TOP = 7, 98, 100
+
+
+class OtherTabsTest(unittest.TestCase):
+    """The first three tabs and every control on the first two stay where
+    they were; the new tab only adds itself to the right of the strip. What
+    a screen reader finds is each control's real place, whatever the fonts
+    and colours, so a moved or resized control shows here even where it
+    would paint the same pixels."""
+
+    def test_every_control_of_the_first_tabs_is_where_the_layout_puts_it(self):
+        saver = e2e.Saver(settings="[Music]\nhttp://radio.example/a.mp3\n")
+        self.addCleanup(saver.close)
+        bus = AccessibilityBus(saver.env)
+        self.addCleanup(bus.close)
+        dialog = Dialog(self, saver=saver)
+        title = e2e.window_name(dialog.window)
+        for tab, sheet in (("Options", OPTIONS_SHEET), ("Exit Conditions", EXIT_CONDITIONS_SHEET)):
+            with self.subTest(tab=tab):
+                left, right = TABS[tab]
+                dialog.click(((left + right) // 2, 106))
+                found = {(node["role"], node["name"]): tuple(node["place"])
+                         for node in bus.showing(dialog.process.pid, title)}
+                for role, name, (x, y, width, height) in sheet:
+                    self.assertEqual(found.get((role, name)), (*on_sheet(x, y), width, height), name)
+                for caption, (left, right) in TABS.items():
+                    top = CURRENT_CAPTION_TOP if caption == tab else OTHER_CAPTION_TOP
+                    self.assertEqual(found.get(("page tab", caption)),
+                                     (left + CAPTION_INSET, top, right - left - 2 * CAPTION_INSET, 13), caption)
+                # The new tab starts where "Readme" ends.
+                content_tab = found.get(("page tab", "Pages & Music"))
+                self.assertEqual(content_tab[:2], (TABS["Readme"][1] + CAPTION_INSET, OTHER_CAPTION_TOP))
 
 
 class FromNoSettingsToAShowTest(unittest.TestCase):

@@ -4,7 +4,7 @@ test's own. Exact text, whatever the fonts.
 
 The reading runs under the system's own Python, for which Debian packages
 the GObject bindings (python3-gi, gir1.2-atspi-2.0); run as a program, this
-file prints the texts of the labels showing in a window as JSON:
+file prints what shows in a window (role, name, place) as JSON:
     /usr/bin/python3 accessible_text.py PID TITLE
 """
 
@@ -41,6 +41,12 @@ class AccessibilityBus:
     def texts(self, pid, title):
         """The texts of the labels showing in the window titled `title` of
         process `pid`; empty while there is no such window."""
+        return [node["name"] for node in self.showing(pid, title) if node["role"] == "label"]
+
+    def showing(self, pid, title):
+        """What shows in the window titled `title` of process `pid`, in tree
+        order: each thing's role ("label", "check box", "page tab"...), name
+        and place in the window (x, y, width, height)."""
         result = subprocess.run([SYSTEM_PYTHON, os.path.abspath(__file__), str(pid), title], env=self.env,
                                 capture_output=True, text=True, timeout=60)
         if result.returncode != 0:
@@ -53,16 +59,18 @@ class AccessibilityBus:
         self.bus.stdout.close()
 
 
-def _showing_labels(pid, title):
+def _showing(pid, title):
     import gi  # pylint: disable=import-outside-toplevel
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi  # pylint: disable=import-outside-toplevel
 
-    texts = []
+    found = []
 
     def collect(node):
-        if node.get_role() == Atspi.Role.LABEL and node.get_state_set().contains(Atspi.StateType.SHOWING):
-            texts.append(node.get_name())
+        if node.get_state_set().contains(Atspi.StateType.SHOWING):
+            place = node.get_extents(Atspi.CoordType.WINDOW)
+            found.append({"role": node.get_role_name(), "name": node.get_name(),
+                          "place": [place.x, place.y, place.width, place.height]})
         for index in range(node.get_child_count()):
             collect(node.get_child_at_index(index))
 
@@ -75,8 +83,8 @@ def _showing_labels(pid, title):
             window = application.get_child_at_index(window_index)
             if window is not None and window.get_name() == title:
                 collect(window)
-    return texts
+    return found
 
 
 if __name__ == "__main__":
-    print(json.dumps(_showing_labels(int(sys.argv[1]), sys.argv[2])))
+    print(json.dumps(_showing(int(sys.argv[1]), sys.argv[2])))
