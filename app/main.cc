@@ -30,6 +30,7 @@
 #include "platform/toplevel_window.h"
 #include "platform/user_runtime_folder.h"
 #include "platform/web_renderer.h"
+#include "platform/website_data.h"
 #include "settings/file_helpers.h"
 #include "settings/settings_file.h"
 #include "show/missing_settings_page.h"
@@ -146,6 +147,7 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
       placement = {true, {0, 0, host_area->width, host_area->height}};
     }
     ChooseWebRenderer();
+    WebsiteData website_data(WebsiteFoldersOf(settings.location.SaverName));
     ToplevelWindow window(hosted ? MakeHostedWindow("WebFullscreenForm")
                                  : MakeFullscreenWindow("WebFullscreenForm", placement.page_area));
     MpegModuleFile mpeg_modules;
@@ -153,7 +155,7 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
     GStreamerMediaPlayers media_players;
     MusicModule music({mpeg_modules, timers, media_players, random});
     music.SetUseMediaPlayerForMp3(settings.setting.MediaPlayerMp3);
-    TWebFullscreenForm form(window.get(), placement, settings.setting, registry, random, music);
+    TWebFullscreenForm form(window.get(), placement, settings.setting, website_data, registry, random, music);
     stop_show = [&] { form.Stop(); };
     std::optional<HostWatch> host;
     if (early_stop != 0) {

@@ -1,8 +1,8 @@
 #include "platform/registry_file.h"
 
 #include <charconv>
-#include <cstdlib>
 
+#include "platform/user_folders.h"
 #include "settings/text_file.h"
 
 namespace websaver {
@@ -14,17 +14,7 @@ constexpr std::string_view kDwordPrefix = "dword:";
 
 RegistryFile::RegistryFile(const std::string& path) : file_(ReadRegularFile(path).value_or("")) {}
 
-std::string RegistryFile::DefaultPath() {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  std::string folder;
-  if (config_home && *config_home == '/') {
-    folder = config_home;
-  } else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home ? home : "") + "/.config";
-  }
-  return folder + "/tamsoria/registry.ini";
-}
+std::string RegistryFile::DefaultPath() { return UserConfigFolder() + "/tamsoria/registry.ini"; }
 
 std::optional<std::string> RegistryFile::SectionOf(std::string_view key_path) const {
   if (!key_path.empty() && key_path.front() == '\\') key_path.remove_prefix(1);

@@ -139,32 +139,6 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   return TRUE;
 }
 
-// Without a destination nothing is written; the cancel ends the download.
-gboolean OnDecideDestination(WebKitDownload* download, char*, gpointer) {
-  webkit_download_cancel(download);
-  return TRUE;
-}
-
-// Every download, whichever view or script starts it, is ended before it
-// is given a place to write to. Should the cancel not stop it in time, it
-// is refused a destination too.
-void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), nullptr);
-  webkit_download_cancel(download);
-}
-
-// One context for the whole run, in memory only.
-WebKitWebContext* SharedContext() {
-  static WebKitWebContext* context = [] {
-    WebKitWebContext* made = webkit_web_context_new_ephemeral();
-    // Pages are shown once each in turn: keep as little as possible.
-    webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    g_signal_connect(made, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
-    return made;
-  }();
-  return context;
-}
-
 }  // namespace
 
 struct WebKitBrowser::FilterCompilation {
@@ -173,13 +147,13 @@ struct WebKitBrowser::FilterCompilation {
   ObjectPtr<GCancellable> cancellable{g_cancellable_new()};
 };
 
-WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events, bool in_host)
+WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events, const WebsiteData& data, bool in_host)
     : events_(events), content_(webkit_user_content_manager_new()), settings_(webkit_settings_new()) {
   webkit_settings_set_enable_page_cache(settings_.get(), FALSE);
   if (in_host) webkit_settings_set_enable_fullscreen(settings_.get(), FALSE);
   // Kept alive by us too: a host may destroy the window, and the view in it,
   // before the browser goes.
-  view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
+  view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", data.Context(),
                                                              "user-content-manager", content_.get(), "settings",
                                                              settings_.get(), nullptr))));
   WebKitWebView* view = view_.get();

@@ -25,8 +25,9 @@
 // with the page before it left on screen.
 // A page may keep at most kMostPopups windows of its own open (when the show
 // allows new windows at all); opening one more closes the oldest.
-// Loads are kept in memory only (an ephemeral context): a screensaver
-// leaves no cookies or cache behind.
+// Pages load with the saver's website data (platform/website_data.h), so
+// the sign-ins made in the sign-in window hold in the show; that window's
+// page is a WebKitBrowser too.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -37,6 +38,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/website_data.h"
 #include "show/web_browser.h"
 
 namespace websaver {
@@ -45,11 +47,12 @@ inline constexpr std::size_t kMostPopups = 3;
 
 class WebKitBrowser : public WebBrowser {
  public:
-  // Makes the web view and packs it to fill `box`. In a screensaver host's
-  // window (`in_host`) no page may go full-screen: WebKit then asks the
-  // session to hold off idleness, which makes some hosts show the desktop.
-  // Never waits and never runs the main loop.
-  WebKitBrowser(GtkBox* box, BrowserEvents& events, bool in_host);
+  // Makes the web view, with `data`, which must outlive the browser, and
+  // packs it to fill `box`. In a screensaver host's window (`in_host`) no
+  // page may go full-screen: WebKit then asks the session to hold off
+  // idleness, which makes some hosts show the desktop. Never waits and never
+  // runs the main loop.
+  WebKitBrowser(GtkBox* box, BrowserEvents& events, const WebsiteData& data, bool in_host);
   // Destroys the view and any window a page opened. A filter compilation
   // under way is given up: its end, when it comes, touches nothing here.
   ~WebKitBrowser() override;
@@ -63,6 +66,10 @@ class WebKitBrowser : public WebBrowser {
   // Loads `address` now, or once the first empty page and the offline
   // filter are ready; a later request replaces one still waiting.
   void Navigate(const std::string& address) override;
+
+  // The page's view, for a window built around it to go back and reload, and
+  // to follow its address. It goes with the browser.
+  WebKitWebView* View() const { return view_.get(); }
 
  private:
   struct ObjectUnref {

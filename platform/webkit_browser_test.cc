@@ -51,10 +51,11 @@ class WebKitBrowserTest : public ::testing::Test {
     box_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
     gtk_container_add(GTK_CONTAINER(window_->get()), GTK_WIDGET(box_));
     gtk_widget_show_all(GTK_WIDGET(window_->get()));
+    data_.emplace(WebsiteFolders{cache_->Path() + "data", cache_->Path() + "page-cache"});
   }
 
   std::unique_ptr<WebKitBrowser> MakeBrowser(FakeBrowserEvents& events) {
-    return std::make_unique<WebKitBrowser>(box_, events, false);
+    return std::make_unique<WebKitBrowser>(box_, events, *data_, false);
   }
 
   static BrowserOptions Offline() {
@@ -64,6 +65,7 @@ class WebKitBrowserTest : public ::testing::Test {
   }
 
   static testing::TempDir* cache_;
+  std::optional<WebsiteData> data_;
   std::optional<ToplevelWindow> window_;
   GtkBox* box_ = nullptr;
 };

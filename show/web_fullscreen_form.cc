@@ -97,9 +97,11 @@ GtkWindow* MakeFullscreenWindow(const char* title, GdkRectangle& page_area) {
 GtkWindow* MakeHostedWindow(const char* title) { return MakeBlackWindow(title); }
 
 TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& placement, const TSaverSetting& setting,
-                                       const Registry& registry, RandomGenerator& random, BackgroundMusic& music)
+                                       const WebsiteData& website_data, const Registry& registry,
+                                       RandomGenerator& random, BackgroundMusic& music)
     : window_(window),
       hosted_(placement.hosted),
+      website_data_(website_data),
       saver_state_(window),
       password_(window),
       Timer1(100, [this] { show_.Timer1Timer(); }),
@@ -197,7 +199,7 @@ void TWebFullscreenForm::OnDestroyed(GtkWidget*, TWebFullscreenForm* form) {
 
 std::unique_ptr<WebBrowser> TWebFullscreenForm::CreateWebBrowser(BrowserEvents& events) {
   try {
-    return std::make_unique<WebKitBrowser>(GTK_BOX(browser_area_), events, hosted_);
+    return std::make_unique<WebKitBrowser>(GTK_BOX(browser_area_), events, website_data_, hosted_);
   } catch (...) {
     return nullptr;
   }

@@ -27,6 +27,7 @@
 #include "platform/glib_timer.h"
 #include "platform/pam_password_prompt.h"
 #include "platform/screen_saver_state.h"
+#include "platform/website_data.h"
 #include "settings/saver_setting.h"
 #include "show/show_window.h"
 #include "show/web_show.h"
@@ -43,9 +44,11 @@ struct ShowPlacement {
 
 class TWebFullscreenForm : public ShowWindow {
  public:
-  // Runs the show of `setting` in `window`, which must outlive the form.
+  // Runs the show of `setting` in `window`, with the saver's website data
+  // `website_data`; both must outlive the form.
   TWebFullscreenForm(GtkWindow* window, const ShowPlacement& placement, const TSaverSetting& setting,
-                     const Registry& registry, RandomGenerator& random, BackgroundMusic& music);
+                     const WebsiteData& website_data, const Registry& registry, RandomGenerator& random,
+                     BackgroundMusic& music);
   ~TWebFullscreenForm() override;
   TWebFullscreenForm(const TWebFullscreenForm&) = delete;
   TWebFullscreenForm& operator=(const TWebFullscreenForm&) = delete;
@@ -80,6 +83,7 @@ class TWebFullscreenForm : public ShowWindow {
 
   GtkWindow* window_;
   const bool hosted_;
+  const WebsiteData& website_data_;
   GtkWidget* page_box_;
   GtkWidget* browser_area_;
   GtkWidget* StatusBar1;

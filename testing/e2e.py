@@ -1,8 +1,9 @@
 """Drives the real websaver program from outside, as a person would: on an X
 display (Xvfb in the test run), finding its windows, pressing keys.
 
-Each Saver gets its own home, runtime and config folders, so tests never meet
-a real user's saver or each other's single-instance lock.
+Each Saver gets its own home, runtime, config, data and cache folders, so
+tests never meet a real user's saver, sign-ins or cache, or each other's
+single-instance lock.
 """
 
 import os
@@ -54,7 +55,7 @@ class Saver:
         self.root = tempfile.mkdtemp(prefix="websaver-e2e-")
         self.folder = os.path.join(self.root, "savers")
         os.makedirs(self.folder)
-        for sub in ("home", "runtime", "config"):
+        for sub in ("home", "runtime", "config", "data", "cache"):
             os.makedirs(os.path.join(self.root, sub), mode=0o700)
         self.program = os.path.join(self.folder, name)
         os.symlink(binary(), self.program)
@@ -64,6 +65,8 @@ class Saver:
             HOME=os.path.join(self.root, "home"),
             XDG_RUNTIME_DIR=os.path.join(self.root, "runtime"),
             XDG_CONFIG_HOME=os.path.join(self.root, "config"),
+            XDG_DATA_HOME=os.path.join(self.root, "data"),
+            XDG_CACHE_HOME=os.path.join(self.root, "cache"),
         )
         self.processes = []
 

@@ -9,11 +9,17 @@ test can tell which pages the show loaded, in what order and when.
     server.wait_for_pages(4)        # [(time, "/a"), ...]
     server.close()
 
+A route may also answer each request in its own way: `server.answer(path,
+respond)` calls respond(request) for every request of `path`, with the
+method, headers, cookies and form fields sent, and sends the Route it returns
+(see signed_in_route for a page behind a login).
+
 Times are time.monotonic() when the request line arrived. Every answer says
 "no-store", so each visit of a page is a request here.
 """
 
 import base64
+import http.cookies
 import http.server
 import os
 import shutil
@@ -23,6 +29,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import urllib.parse
 from dataclasses import dataclass
 
 # The smallest PNG there is: one transparent pixel.
@@ -46,6 +53,29 @@ class Route:
         return self.content_type.startswith("text/html")
 
 
+@dataclass
+class Request:
+    method: str
+    # With its query.
+    path: str
+    headers: object
+    # Name to value, from the Cookie header.
+    cookies: dict
+    # Name to value, from the query and a form's body.
+    fields: dict
+
+
+def _request_of(handler):
+    cookies = http.cookies.SimpleCookie(handler.headers.get("Cookie", ""))
+    length = int(handler.headers.get("Content-Length") or 0)
+    body = handler.rfile.read(length).decode("utf-8", "replace") if length else ""
+    query = urllib.parse.urlsplit(handler.path).query
+    fields = dict(urllib.parse.parse_qsl(query))
+    fields.update(urllib.parse.parse_qsl(body))
+    return Request(handler.command, handler.path, handler.headers,
+                   {name: morsel.value for name, morsel in cookies.items()}, fields)
+
+
 def html_page(colour, body="", script=""):
     """A page of one solid background colour."""
     script_element = f"<script>{script}</script>" if script else ""
@@ -67,7 +97,12 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         owner = self.server.owner
         owner._log(self.path)
+        # Read in any case: a body left unread would be taken for the next
+        # request on the connection.
+        request = _request_of(self)
         route = owner._route(self.path.split("?", 1)[0])
+        if callable(route):
+            route = route(request)
         if route is None:
             self._answer(404, "text/plain", b"not found")
             return
@@ -166,6 +201,27 @@ class WebServer:
     def page(self, path, body, **options):
         return self.route(path, body, **options)
 
+    def answer(self, path, respond):
+        """Serves at `path` what respond(request) returns for each request:
+        a Route, or None for "not found"."""
+        with self._changed:
+            self._routes[path] = respond
+        return self.url(path)
+
+    def signed_in_route(self, path, signed_in, signed_out, cookie="session"):
+        """A page behind a login, at `path`: `signed_out` (HTML) while the
+        browser holds no cookie `cookie`, else `signed_in`. A form sent to
+        `path` (POST) signs in: the answer sets the cookie, kept for a day,
+        and sends the browser back to `path` to look at it."""
+        def respond(request):
+            if request.method == "POST":
+                return Route(b"", "text/plain", 303, (
+                    ("Set-Cookie", f"{cookie}=yes; Max-Age=86400; Path=/; SameSite=Lax"), ("Location", path)))
+            page = signed_in if request.cookies.get(cookie) == "yes" else signed_out
+            return Route(page.encode("utf-8"), "text/html; charset=utf-8")
+
+        return self.answer(path, respond)
+
     def image(self, path):
         return self.route(path, ONE_PIXEL_PNG, "image/png")
 
@@ -226,7 +282,8 @@ class WebServer:
         paths), in order: the pages the show visited."""
         with self._changed:
             return [(when, path) for when, path in self._requests
-                    if (route := self._routes.get(path.split("?", 1)[0])) and route.is_page()]
+                    if (route := self._routes.get(path.split("?", 1)[0]))
+                    and (callable(route) or route.is_page())]
 
     def page_order(self):
         return [path for _, path in self.page_requests()]

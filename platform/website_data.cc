@@ -1,0 +1,78 @@
+#include "platform/website_data.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace websaver {
+namespace {
+
+// Without a destination nothing is written; the cancel ends the download.
+gboolean OnDecideDestination(WebKitDownload* download, char*, gpointer) {
+  webkit_download_cancel(download);
+  return TRUE;
+}
+
+// Every download, whichever view or script starts it, is ended before it
+// is given a place to write to. Should the cancel not stop it in time, it
+// is refused a destination too.
+void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), nullptr);
+  webkit_download_cancel(download);
+}
+
+}  // namespace
+
+struct WebsiteData::Forgetting {
+  // Null once nobody waits for the result any more.
+  WebsiteData* owner;
+  ForgetDone done;
+};
+
+WebsiteData::WebsiteData(const WebsiteFolders& folders) {
+  ClearFolderOverLimit(folders.cache, kPageCacheLimit);
+  manager_ = webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
+                                             folders.cache.c_str(), nullptr);
+  webkit_website_data_manager_set_persistent_credential_storage_enabled(manager_, FALSE);
+  // Cookies are kept only where WebKit is told to keep them.
+  const std::string cookies = folders.data + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager_),
+                                               cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  context_ = webkit_web_context_new_with_website_data_manager(manager_);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+  g_signal_connect(context_, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
+}
+
+WebsiteData::~WebsiteData() {
+  for (Forgetting* forgetting : forgetting_) forgetting->owner = nullptr;
+  g_signal_handlers_disconnect_by_func(context_, reinterpret_cast<gpointer>(OnDownloadStarted), nullptr);
+  g_object_unref(context_);
+  g_object_unref(manager_);
+}
+
+void WebsiteData::Forget(ForgetDone done) {
+  auto* forgetting = new Forgetting{this, std::move(done)};
+  forgetting_.push_back(forgetting);
+  webkit_website_data_manager_clear(manager_, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, &WebsiteData::OnCleared,
+                                    forgetting);
+}
+
+void WebsiteData::OnCleared(GObject* manager, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Forgetting> forgetting(static_cast<Forgetting*>(data));
+  GError* error = nullptr;
+  const bool cleared = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, &error);
+  std::optional<std::string> failure;
+  if (!cleared) failure = error ? error->message : "WebKit gave no reason";
+  if (error) g_error_free(error);
+  WebsiteData* owner = forgetting->owner;
+  if (!owner) return;
+  std::erase(owner->forgetting_, forgetting.get());
+  try {
+    forgetting->done(failure);
+  } catch (const std::exception& caught) {
+    g_warning("websaver: forgetting the website data: %s", caught.what());
+  } catch (...) {
+    g_warning("websaver: forgetting the website data failed");
+  }
+}
+
+}  // namespace websaver
