@@ -240,7 +240,10 @@ int Run(int argc, char** argv) {
   switch (startup.RunMode) {
     case kConfigureMode:
     case kConfigureSwitchMode: {
-      TDistributeConfigForm form(settings);
+      // The sign-in window shows web pages.
+      ChooseWebRenderer();
+      WebsiteData website_data(WebsiteFoldersOf(settings.location.SaverName));
+      TDistributeConfigForm form(settings, website_data);
       RunMainWindow(form.Window());
       break;
     }

@@ -21,17 +21,20 @@
 #include "dialogs/content_lists_model.h"
 #include "dialogs/content_lists_page.h"
 #include "dialogs/quick_hints.h"
+#include "dialogs/saver_sign_ins.h"
 #include "platform/toplevel_window.h"
+#include "platform/website_data.h"
 #include "settings/settings_file.h"
 
 namespace websaver {
 
 class TDistributeConfigForm {
  public:
-  // A dialog on `settings`, the settings loaded at start, which must outlive
-  // it; OK changes its record and writes it to its settings file. The dialog
-  // is filled (FormShow) before it is first shown.
-  explicit TDistributeConfigForm(LoadedSettings& settings);
+  // A dialog on `settings`, the settings loaded at start, and the saver's
+  // website data `website_data`, which must outlive it; OK changes the
+  // settings' record and writes it to its settings file. The dialog is
+  // filled (FormShow) before it is first shown.
+  TDistributeConfigForm(LoadedSettings& settings, WebsiteData& website_data);
   ~TDistributeConfigForm();
   TDistributeConfigForm(const TDistributeConfigForm&) = delete;
   TDistributeConfigForm& operator=(const TDistributeConfigForm&) = delete;
@@ -108,6 +111,7 @@ class TDistributeConfigForm {
 
   ContentTabModel content_;
   ContentListsPage content_page_;
+  SaverSignIns sign_ins_;
 
   // Last, so that it goes before the widgets it watches.
   QuickHints hints_;
