@@ -7,14 +7,10 @@ import time
 import unittest
 
 import e2e
+from saved_files import MARKER, SAVED_PREFIX, files_under, saved_files
 from web_server import WebServer, html_page
 from web_show_test import ShowTestCase
 
-# Written into everything a page offers for saving, so that a saved copy is
-# found whatever its name.
-MARKER = "websaver-saved-this-7f3c9b"
-# Every file a page offers to save has a name beginning so.
-SAVED_PREFIX = "saved-"
 GREEN = "rgb(32, 160, 64)"
 
 
@@ -42,18 +38,6 @@ POPUP_OPENER = html_page("rgb(40, 70, 200)", """
       if (state !== reported) fetch('/open?' + (reported = state));
     }, 100);
     onload = () => fetch('/loaded');""")
-
-
-def files_under(folder):
-    return {os.path.join(parent, name) for parent, _, names in os.walk(folder) for name in names}
-
-
-def holds_marker(path):
-    try:
-        with open(path, "rb") as f:
-            return MARKER.encode() in f.read()
-    except OSError:
-        return False
 
 
 class DownloadTest(ShowTestCase):
@@ -86,11 +70,7 @@ class DownloadTest(ShowTestCase):
                 self.assertIsNone(show.process.poll(), "the show ended")
                 show.press_key()
                 self.assertEqual(e2e.wait_for_exit(show.process), 0)
-                files = files_under(root)
-                saved = [path for path in files
-                         if os.path.basename(path).startswith(SAVED_PREFIX) or ".wkdownload" in path
-                         or holds_marker(path)]
-                self.assertEqual(saved, [], f"all files: {sorted(files)}")
+                self.assertEqual(saved_files(root), [], f"all files: {sorted(files_under(root))}")
 
 
 class PopUpLimitTest(ShowTestCase):
