@@ -88,6 +88,12 @@ bool ContentListsPage::IsAddressBox(const GtkWidget* widget) const {
   return widget && (widget == web_.address || widget == music_.address);
 }
 
+void ContentListsPage::AddWebButton(const char* caption, int slot, WebButtonClick clicked) {
+  web_buttons_.push_back(std::make_unique<WebButton>(WebButton{this, std::move(clicked)}));
+  g_signal_connect(PutButton(web_.sheet, caption, slot), "clicked", G_CALLBACK(OnWebButton),
+                   web_buttons_.back().get());
+}
+
 void ContentListsPage::BuildList(ListControls& list, ContentListModel& model) {
   list.page = this;
   list.model = &model;
@@ -256,6 +262,16 @@ void ContentListsPage::OnDown(GtkButton*, ListControls* list) {
 
 void ContentListsPage::OnAddFiles(GtkButton*, ContentListsPage* page) {
   AtCBoundary("opening the file chooser", [&] { page->OpenChooser(); });
+}
+
+void ContentListsPage::OnWebButton(GtkButton*, WebButton* web_button) {
+  AtCBoundary("a Web list button", [&] {
+    const ListControls& web = web_button->page->web_;
+    const int index = Selected(web);
+    std::optional<std::string> selected;
+    if (index >= 0) selected = web.model->Row(static_cast<std::size_t>(index)).shown;
+    web_button->clicked(selected);
+  });
 }
 
 void ContentListsPage::OnChooserResponse(GtkDialog* chooser, gint response, ContentListsPage* page) {

@@ -11,8 +11,11 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dialogs/content_lists_model.h"
 #include "platform/toplevel_window.h"
@@ -34,8 +37,20 @@ class ContentListsPage {
   // typed instead of pressing the dialog's default button.
   bool IsAddressBox(const GtkWidget* widget) const;
 
+  // The Web list's selected entry as the tab shows it (an address or a full
+  // path); nullopt when none is selected.
+  using WebButtonClick = std::function<void(const std::optional<std::string>& selected)>;
+  // Puts a button captioned `caption` into the Web list's column of buttons,
+  // in `slot` 3 or 4 (the first three hold Remove, Up and Down); a click
+  // calls `clicked` with the selected entry.
+  void AddWebButton(const char* caption, int slot, WebButtonClick clicked);
+
  private:
   // The widgets of one list.
+  struct WebButton {
+    ContentListsPage* page = nullptr;
+    WebButtonClick clicked;
+  };
   struct ListControls {
     ContentListsPage* page = nullptr;
     ContentListModel* model = nullptr;
@@ -60,6 +75,7 @@ class ContentListsPage {
   static void OnUp(GtkButton* button, ListControls* list);
   static void OnDown(GtkButton* button, ListControls* list);
   static void OnAddFiles(GtkButton* button, ContentListsPage* page);
+  static void OnWebButton(GtkButton* button, WebButton* web_button);
   static void OnChooserResponse(GtkDialog* chooser, gint response, ContentListsPage* page);
   static gboolean OnQueryTooltip(GtkWidget* view, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip, gpointer);
 
@@ -70,6 +86,7 @@ class ContentListsPage {
   ListControls web_;
   ListControls music_;
   std::unique_ptr<ToplevelWindow> chooser_;
+  std::vector<std::unique_ptr<WebButton>> web_buttons_;
 };
 
 }  // namespace websaver

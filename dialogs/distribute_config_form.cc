@@ -280,6 +280,14 @@ void TDistributeConfigForm::BuildWindow() {
   PageControl1 = Put(fixed, gtk_notebook_new(), kPageControl1);
   gtk_notebook_set_show_border(GTK_NOTEBOOK(PageControl1), FALSE);
   const char* const tab_captions[] = {"Options", "Exit Conditions", "Readme", "Pages & Music"};
+  // The saver's sign-ins: with the Force Offline box as it is now, so that
+  // the user need not save it first.
+  content_page_.AddWebButton("Sign in…", 3, [this](const std::optional<std::string>& selected) {
+    sign_ins_.SignIn(selected.value_or("about:blank"), Checked(WebOfflineCheck));
+  });
+  content_page_.AddWebButton("Forget sign-ins", 4, [this](const std::optional<std::string>&) {
+    sign_ins_.AskToForget();
+  });
   pages_ = {BuildOptionsPage(), BuildExitConditionsPage(), BuildReadmePage(), content_page_.Sheet()};
   for (std::size_t page = 0; page < pages_.size(); ++page) {
     GtkWidget* tab = MakeLabel();

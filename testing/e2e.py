@@ -82,8 +82,20 @@ class Saver:
         with open(os.path.join(folder, "registry.ini"), "w", encoding="utf-8") as f:
             f.write(text)
 
-    def start(self, *args):
-        process = subprocess.Popen([self.program, *args], env=self.env, cwd=self.root,
+    def add_saver(self, name, settings=""):
+        """Another saver, named `name`, beside this one: with the same home
+        and folders, as a user's second saver has them. Returns its program,
+        for start()."""
+        program = os.path.join(self.folder, name)
+        os.symlink(binary(), program)
+        with open(program + ".002", "w", encoding="utf-8") as f:
+            f.write(settings)
+        return program
+
+    def start(self, *args, program=None):
+        """Starts this saver's program, or `program` (from add_saver), with
+        `args`."""
+        process = subprocess.Popen([program or self.program, *args], env=self.env, cwd=self.root,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.processes.append(process)
         return process
