@@ -164,6 +164,26 @@ class SignInTest(unittest.TestCase):
             self.assert_show_colour(dialog.saver, RED, program=other)
             self.assert_show_colour(dialog.saver, GREEN)
 
+    def test_a_login_window_a_page_opens_works_and_answers_its_opener(self):
+        with WebServer() as server:
+            # As a site's login through another site goes: a click opens the
+            # other site's page in a window of its own, which tells the page
+            # that opened it, and closes.
+            server.page("/login-window", html_page("rgb(40, 70, 200)", "", """
+                onload = () => { opener.postMessage('signed in', '*'); setTimeout(close, 300); }"""))
+            url = server.page("/start", html_page("rgb(200, 30, 30)", """
+                <div style='position: fixed; left: 0; top: 0; width: 100%; height: 100%'
+                     onclick="open('/login-window', 'login', 'width=400,height=300')"></div>""", """
+                onmessage = (message) => { document.body.style.background = 'rgb(32, 160, 64)'; };"""))
+            dialog = self.open_dialog([url])
+            window, (x, y, width, height) = self.open_sign_in(dialog)
+            page = (x + width // 2, y + height - 60)
+            wait_for_colour(page, RED, "the page")
+            dialog.send("mousemove", str(page[0]), str(page[1]), "click", "1")
+            self.assertTrue(server.wait_for_path("/login-window"), server.paths())
+            wait_for_colour(page, GREEN, "the answer of the login window")
+            wait_for(lambda: len(e2e.visible_windows(dialog.process)) == 2, "the login window to close itself")
+
     def test_nothing_a_page_offers_in_the_sign_in_window_is_saved_and_the_dialog_closes_it(self):
         with WebServer() as server:
             server.route("/file", MARKER, "text/plain",

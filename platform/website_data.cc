@@ -30,6 +30,9 @@ struct WebsiteData::Forgetting {
 
 WebsiteData::WebsiteData(const WebsiteFolders& folders) {
   ClearFolderOverLimit(folders.cache, kPageCacheLimit);
+  // Sign-ins are the user's alone: WebKit would make the folders readable
+  // to all.
+  for (const std::string& folder : {folders.data, folders.cache}) g_mkdir_with_parents(folder.c_str(), 0700);
   manager_ = webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
                                              folders.cache.c_str(), nullptr);
   webkit_website_data_manager_set_persistent_credential_storage_enabled(manager_, FALSE);

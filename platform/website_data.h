@@ -30,8 +30,8 @@ namespace websaver {
 
 class WebsiteData {
  public:
-  // Makes nothing on the disk yet: WebKit makes the folders when it first
-  // stores something.
+  // Makes the saver's folders, and those above them that are missing, for
+  // the user alone (mode 0700); what was there stays as it was.
   explicit WebsiteData(const WebsiteFolders& folders);
   // Anything still being forgotten goes on, unreported.
   ~WebsiteData();

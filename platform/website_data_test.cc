@@ -3,6 +3,7 @@
 #include "platform/website_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -80,6 +81,17 @@ TEST_F(WebsiteDataTest, ForgettingThatEndsAfterTheDataIsGoneReportsNothing) {
   data.Forget([&](const std::optional<std::string>&) { second = true; });
   ASSERT_TRUE(RunMainLoopUntil([&] { return second; }));
   EXPECT_FALSE(reported);
+}
+
+TEST_F(WebsiteDataTest, MakesItsFoldersForTheUserAlone) {
+  const WebsiteFolders folders{temp_.Path() + "data/websaver/Web Show", temp_.Path() + "cache/websaver/Web Show"};
+  WebsiteData data(folders);
+  for (const std::string& folder :
+       {folders.data, temp_.Path() + "data/websaver", folders.cache, temp_.Path() + "cache/websaver"}) {
+    struct stat status {};
+    ASSERT_EQ(stat(folder.c_str(), &status), 0) << folder;
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
+  }
 }
 
 TEST_F(WebsiteDataTest, APageCacheGrownPastItsLimitIsClearedAtStart) {
