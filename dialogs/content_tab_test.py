@@ -24,7 +24,12 @@ CONTENT_TAB = (287, 106)
 WEB_RADIO, MUSIC_RADIO = on_sheet(14, 11), on_sheet(110, 11)
 ROW_CHECK, ROW_TEXT_X, ROW_HEIGHT = on_sheet(15, 33), on_sheet(120, 0)[0], 19
 ADDRESS, ADD = on_sheet(120, 139), on_sheet(275, 139)
-REMOVE, UP, DOWN, ADD_FILES = (on_sheet(345, 33 + 26 * slot) for slot in range(4))
+def list_button(slot):
+    """The button in `slot` of a list's column of buttons, from the top."""
+    return on_sheet(345, 33 + 26 * slot)
+
+
+REMOVE, UP, DOWN, ADD_FILES = (list_button(slot) for slot in range(4))
 NOTE = (on_sheet(6, 155), on_sheet(383, 169))
 
 NO_SETTINGS_COLOUR = (28, 40, 51)

@@ -15,6 +15,7 @@ import unittest
 
 import e2e
 from config_dialog_test import Dialog
+from content_tab_test import ContentTab, list_button, near, row_text
 from saved_files import MARKER, SAVED_PREFIX, files_under, saved_files
 from web_server import WebServer, html_page
 
@@ -23,12 +24,9 @@ SAVER, OTHER_SAVER = "Web Show", "Other Show"
 SIGN_IN_TITLE = "Sign in - " + SAVER
 FORGET_TITLE = "Forget sign-ins"
 
-# On the dialog, from its top left: the "Pages & Music" tab, the Web list's
-# first row and its buttons.
-CONTENT_TAB = (290, 105)
-FIRST_WEB_ROW = (120, 152)
-SIGN_IN_BUTTON = (379, 230)
-FORGET_BUTTON = (379, 256)
+# On the dialog's "Pages & Music" tab: the Web list's buttons below Remove,
+# Up and Down.
+SIGN_IN_BUTTON, FORGET_BUTTON = list_button(3), list_button(4)
 # On the sign-in window, from its top left: its Close button, a point of
 # the page's sign-in box, and one of the page below the box.
 CLOSE_BUTTON_FROM_RIGHT = (40, 20)
@@ -50,10 +48,6 @@ def setUpModule():
 
 def settings_text(*entries):
     return e2e.ini_text({"Set": {"WebInterval": 600, "WebRandom": 0}, "Web": {entry: 1 for entry in entries}})
-
-
-def near(colour, expected, tolerance=8):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
 def wait_for(condition, what, timeout=20):
@@ -92,8 +86,8 @@ class SignInTest(unittest.TestCase):
         """The dialog of a new saver with `urls`, or of `saver`, on the Web
         list with its first entry selected."""
         dialog = Dialog(self, settings_text(*urls), saver=saver)
-        dialog.click(CONTENT_TAB)
-        dialog.click(FIRST_WEB_ROW)
+        ContentTab(dialog)
+        dialog.click(row_text(0))
         return dialog
 
     def open_sign_in(self, dialog):
