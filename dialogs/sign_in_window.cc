@@ -90,7 +90,6 @@ void SignInWindow::Close() {
   browser_.reset();
 }
 
-
 void SignInWindow::OnAddressEntered(GtkEntry* entry, SignInWindow* self) {
   Guarded([&] {
     const std::string typed = gtk_entry_get_text(entry);
