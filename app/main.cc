@@ -28,6 +28,7 @@
 #include "platform/registry_file.h"
 #include "platform/single_instance_lock.h"
 #include "platform/toplevel_window.h"
+#include "platform/user_folders.h"
 #include "platform/user_runtime_folder.h"
 #include "platform/web_renderer.h"
 #include "platform/website_data.h"
@@ -224,7 +225,10 @@ int Run(int argc, char** argv) {
   RegistryFile registry(RegistryFile::DefaultPath());
   RandomGenerator random;
   const std::string program_path = ProgramPath(argc > 0 ? argv[0] : "");
-  LoadedSettings settings = LoadSettingsAndContent(SettingsSources{program_path, registry}, random);
+  SettingsSources sources{program_path, registry};
+  sources.user_config_folder = UserConfigFolder();
+  sources.system_config_folders = SystemConfigFolders();
+  LoadedSettings settings = LoadSettingsAndContent(sources, random);
 
   if (startup.RunMode == kPasswordMode) {
     if (startup.ParentWindow != 0) ChangeSaverPassword(startup.ParentWindow);

@@ -19,7 +19,6 @@
 namespace websaver {
 namespace {
 
-constexpr std::string_view kWindowText = "Web Saver Setting";
 constexpr int kFirstRowTop = 48;
 constexpr int kSecondRowTop = 63;
 // A Website value beginning with this (in any letter case) is shown without it.
@@ -60,12 +59,12 @@ std::int32_t Saturate(std::int64_t value) {
 
 }  // namespace
 
-ConfigDialogModel::ConfigDialogModel(TSaverSetting& setting, std::string settings_file,
+ConfigDialogModel::ConfigDialogModel(TSaverSetting& setting, SettingsLocation location,
                                      std::optional<std::string> readme)
-    : setting_(setting), settings_file_(std::move(settings_file)) {
+    : setting_(setting), location_(std::move(location)) {
   const TSaverSetting& s = setting_;
   view_.title = LabelText(s.ScrName);
-  view_.window_title = std::string(kWindowText) + " - " + view_.title;
+  view_.window_title = std::string(kConfigWindowText) + " - " + view_.title;
 
   view_.author = {LabelText(s.Author), "", false, kFirstRowTop};
   view_.website = {LabelText(s.Website), s.Website, true, kSecondRowTop};
@@ -111,7 +110,7 @@ ConfigDialogModel::ConfigDialogModel(TSaverSetting& setting, std::string setting
   c.EscKeyCheck = s.OnlyEscKeyExit;
 }
 
-bool ConfigDialogModel::Accept(const ConfigControls& controls, const IniTextEdit& also) {
+std::optional<std::string> ConfigDialogModel::Accept(const ConfigControls& controls, const IniTextEdit& also) {
   TSaverSetting& s = setting_;
   s.MouseMove = controls.MouseMoveCheck;
   s.MousePress = controls.MousePressCheck;
@@ -126,7 +125,11 @@ bool ConfigDialogModel::Accept(const ConfigControls& controls, const IniTextEdit
   s.WebInterval = ClampWebInterval(controls.WebIntervalSpin);
   s.WebShowStatus = controls.WebStatusCheck;
   s.PlayMusic = controls.PlayMusicCheck;
-  return WriteSettings(s, settings_file_, also);
+  return WriteSettings(s, location_, also);
+}
+
+std::string SaveFailureText(std::string_view file, std::string_view reason) {
+  return "Unable to write to " + LabelText(file) + "\n\n" + LabelText(reason);
 }
 
 bool InputBoxesEnabled(const ConfigControls& controls) { return !controls.ShowCursorCheck && !controls.EscKeyCheck; }

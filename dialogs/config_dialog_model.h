@@ -28,6 +28,10 @@ inline constexpr std::int32_t kWebIntervalMax = 10000;
 // enough that a huge or binary file cannot stall the dialog.
 inline constexpr std::size_t kReadmeLimit = 64 * 1024;
 
+// The window's text before the saver's name; also the caption of the
+// dialog's message boxes.
+inline constexpr char kConfigWindowText[] = "Web Saver Setting";
+
 // The tab pages, in their order.
 enum ConfigPage : int { kOptionsPage = 0, kExitConditionsPage = 1, kReadmePage = 2 };
 
@@ -79,27 +83,35 @@ struct ConfigView {
 class ConfigDialogModel {
  public:
   // `setting` is the record loaded at start; it must outlive the model, and
-  // Accept changes it. `settings_file` is where Accept writes it. `readme`
-  // holds the first bytes of the installation folder's readme.txt (see
-  // ReadReadme), nullopt when there is none.
-  ConfigDialogModel(TSaverSetting& setting, std::string settings_file, std::optional<std::string> readme);
+  // Accept changes it. `location` is where it was read from and where Accept
+  // writes it (its SaveFile). `readme` holds the first bytes of the
+  // installation folder's readme.txt (see ReadReadme), nullopt when there is
+  // none.
+  ConfigDialogModel(TSaverSetting& setting, SettingsLocation location, std::optional<std::string> readme);
 
   // What the dialog shows when it opens, filled from the record as it was
   // when the model was made.
   const ConfigView& View() const { return view_; }
 
+  // Where the settings were read from and where OK saves them.
+  const SettingsLocation& Location() const { return location_; }
+
   // OK: copies the controls into the record (PlayMusic too while its box is
   // hidden, where it holds the value read; WebInterval pulled into its range)
-  // and writes the record to the settings file, with `also` applied to the
-  // text in the same write (see WriteSettings). A failed write is ignored, as
-  // the dialog has always done; returns whether the file was written.
-  bool Accept(const ConfigControls& controls, const IniTextEdit& also = {});
+  // and writes the record, with the further change `also`, to the save file
+  // (WriteSettings). Returns nullopt when the file was written, else why not;
+  // the record keeps the controls' values either way.
+  std::optional<std::string> Accept(const ConfigControls& controls, const IniTextEdit& also = {});
 
  private:
   TSaverSetting& setting_;
-  std::string settings_file_;
+  SettingsLocation location_;
   ConfigView view_;
 };
+
+// What the dialog says when OK cannot write `file`, for `reason` (what
+// WriteSettings returned): plain UTF-8 text.
+std::string SaveFailureText(std::string_view file, std::string_view reason);
 
 // The exit-condition rule: "Mouse Move Event", "Mouse Button Press" and
 // "Keyboard Button Press" are enabled together, exactly when neither the

@@ -16,9 +16,17 @@ namespace {
 using testing::ReadFileOrFail;
 using testing::TempDir;
 
+// Settings read from `file` and saved back to it.
+SettingsLocation ReadAndSavedAt(const std::string& file) {
+  SettingsLocation location;
+  location.SettingsFile = file;
+  location.SaveFile = file;
+  return location;
+}
+
 ConfigView ViewOf(const TSaverSetting& setting, std::optional<std::string> readme = std::nullopt) {
   TSaverSetting copy = setting;
-  return ConfigDialogModel(copy, "/nonexistent/unused.002", std::move(readme)).View();
+  return ConfigDialogModel(copy, ReadAndSavedAt("/nonexistent/unused.002"), std::move(readme)).View();
 }
 
 TEST(ConfigDialogModel, DefaultsShowTheDefaultNameAndOptions) {
@@ -373,13 +381,13 @@ TEST_F(ConfigDialogFiles, AcceptStoresTheControlsAndWritesTheFile) {
                                           "PlayMusic=0\r\n[Web]\r\nhttp://example.com/\r\n");
   TSaverSetting setting;
   setting.PlayMusic = false;
-  ConfigDialogModel model(setting, file, std::nullopt);
+  ConfigDialogModel model(setting, ReadAndSavedAt(file), std::nullopt);
   ConfigControls controls = model.View().controls;
   controls.WebShuffleRadio = false;
   controls.WebOfflineCheck = true;
   controls.WebIntervalSpin = 0;
   controls.EscKeyCheck = true;
-  ASSERT_TRUE(model.Accept(controls));
+  ASSERT_EQ(model.Accept(controls), std::nullopt);
 
   EXPECT_FALSE(setting.WebRandom);
   EXPECT_TRUE(setting.WebOffline);
@@ -415,17 +423,53 @@ TEST_F(ConfigDialogFiles, AcceptWritesBackWhatWasRead) {
     TSaverSetting setting;
     ReadSettings(IniDocument(ReadFileOrFail(file)), SettingsLocation{.InstallationFolder = "/opt/builder/"}, setting);
     if (*c.content) setting.Music = {"song.mp3"};
-    ConfigDialogModel model(setting, file, std::nullopt);
-    ASSERT_TRUE(model.Accept(model.View().controls)) << c.line;
+    ConfigDialogModel model(setting, ReadAndSavedAt(file), std::nullopt);
+    ASSERT_EQ(model.Accept(model.View().controls), std::nullopt) << c.line;
     const std::string text = ReadFileOrFail(file);
     EXPECT_TRUE(text.starts_with(std::string("[Set]\r\n") + c.line + "\r\n")) << c.line << "\n" << text;
   }
 }
 
-TEST_F(ConfigDialogFiles, AcceptIgnoresAFileThatCannotBeWritten) {
+TEST_F(ConfigDialogFiles, AcceptMakesTheFurtherChangeInTheSameWrite) {
+  const std::string file = dir_.WriteFile("Web Show.002", "[Set]\r\nWebOffline=0\r\n[Web]\r\nold.example\r\n");
   TSaverSetting setting;
-  ConfigDialogModel model(setting, dir_.Path() + "missing/Web Show.002", std::nullopt);
-  EXPECT_FALSE(model.Accept(model.View().controls));
+  ConfigDialogModel model(setting, ReadAndSavedAt(file), std::nullopt);
+  ConfigControls controls = model.View().controls;
+  controls.WebOfflineCheck = true;
+  std::string seen;
+  ASSERT_EQ(model.Accept(controls,
+                         [&](std::string_view text) {
+                           seen = text;
+                           return std::string(text.substr(0, text.find("[Web]"))) + "[Web]\r\nnew.example\r\n";
+                         }),
+            std::nullopt);
+  // The change sees the keys written already.
+  EXPECT_NE(seen.find("\r\nWebOffline=1\r\n"), std::string::npos) << seen;
+  const std::string text = ReadFileOrFail(file);
+  EXPECT_NE(text.find("\r\nWebOffline=1\r\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("[Web]\r\nnew.example\r\n")) << text;
+}
+
+TEST_F(ConfigDialogFiles, AcceptSaysWhyTheFileCannotBeWritten) {
+  const std::string old_text = "[Set]\r\nWebOffline=0\r\n";
+  const std::string file = dir_.WriteFile("Web Show.002", old_text);
+  chmod(file.c_str(), 0444);
+  TSaverSetting setting;
+  ConfigDialogModel model(setting, ReadAndSavedAt(file), std::nullopt);
+  ConfigControls controls = model.View().controls;
+  controls.WebOfflineCheck = true;
+  EXPECT_EQ(model.Accept(controls), "the file is read-only");
+  EXPECT_EQ(ReadFileOrFail(file), old_text);
+  // The record holds what the user chose, for another try.
+  EXPECT_TRUE(setting.WebOffline);
+}
+
+TEST(ConfigDialogModel, SaveFailureNamesTheFileAndTheReasonAsPlainText) {
+  EXPECT_EQ(SaveFailureText("/home/ann/.config/websaver/Web Show.002", "Permission denied"),
+            "Unable to write to /home/ann/.config/websaver/Web Show.002\n\nPermission denied");
+  // A name in another encoding, or with a line break, still makes one line.
+  EXPECT_EQ(SaveFailureText("/savers/caf\xE9\nx.002", "No space left on device"),
+            "Unable to write to /savers/caf\xC3\xA9 x.002\n\nNo space left on device");
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "dialogs/distribute_config_form.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "core/web_links.h"
 #include "dialogs/config_dialog_look.h"
+#include "platform/message_box.h"
 #include "platform/open_link.h"
 #include "settings/text_file.h"
 
@@ -197,7 +199,7 @@ void SetPointer(GtkWidget* widget, const char* cursor_name) {
 }  // namespace
 
 TDistributeConfigForm::TDistributeConfigForm(LoadedSettings& settings, WebsiteData& website_data)
-    : model_(settings.setting, settings.location.SaveFile, ReadReadme(settings.location.InstallationFolder)),
+    : model_(settings.setting, settings.location, ReadReadme(settings.location.InstallationFolder)),
       content_(ReadRegularFile(settings.location.SettingsFile).value_or(""), settings.location),
       content_page_(content_, settings.location.SaveFile),
       sign_ins_(website_data, settings.location.SaverName, window_.get()),
@@ -216,7 +218,7 @@ void TDistributeConfigForm::BuildWindow() {
   GtkWindow* window = window_.get();
   InstallConfigDialogStyle(gtk_widget_get_screen(GTK_WIDGET(window)));
   gtk_widget_set_name(GTK_WIDGET(window), kConfigDialogName);
-  gtk_window_set_title(window, "Web Saver Setting");
+  gtk_window_set_title(window, kConfigWindowText);
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
@@ -514,8 +516,20 @@ void TDistributeConfigForm::SetControls(const ConfigControls& c) {
 }
 
 void TDistributeConfigForm::_BtnOKClick(GtkButton*, TDistributeConfigForm* form) {
-  form->model_.Accept(form->Controls(), form->content_.Edit());
-  gtk_window_close(form->window_.get());
+  try {
+    const std::optional<std::string> failure = form->model_.Accept(form->Controls(), form->content_.Edit());
+    if (!failure) {
+      gtk_window_close(form->window_.get());
+      return;
+    }
+    // The dialog stays as it is, so the user can try again or cancel. Once
+    // the box is answered nothing more happens here: the window may have
+    // been closed meanwhile.
+    ShowMessageBox(SaveFailureText(form->model_.Location().SaveFile, *failure), kConfigWindowText,
+                   MessageIcon::kError);
+  } catch (const std::exception& error) {
+    g_printerr("websaver: the settings were not saved: %s\n", error.what());
+  }
 }
 
 void TDistributeConfigForm::Button1Click(GtkButton*, TDistributeConfigForm* form) {

@@ -3,8 +3,10 @@
 // every control at a fixed pixel position on a backdrop the program paints.
 // It edits the web-show options, the exit conditions and the Web and Music
 // lists, shows the read-me and links the saver author's web address and
-// e-mail. OK writes the
-// settings file; Cancel, and closing the window any other way, write nothing.
+// e-mail. OK writes the settings to their save file and closes the window;
+// when that write fails, an error box names the file and the reason, and the
+// dialog stays open as it was. Cancel, and closing the window any other way,
+// write nothing.
 //
 // What goes where is ConfigDialogModel's; this class builds the GTK widgets
 // and binds them to it. The keyboard: Enter presses OK unless a push button
@@ -32,8 +34,8 @@ class TDistributeConfigForm {
  public:
   // A dialog on `settings`, the settings loaded at start, and the saver's
   // website data `website_data`, which must outlive it; OK changes the
-  // settings' record and writes it to its settings file. The dialog is
-  // filled (FormShow) before it is first shown.
+  // settings' record and writes it to its location's save file. The dialog
+  // is filled (FormShow) before it is first shown.
   TDistributeConfigForm(LoadedSettings& settings, WebsiteData& website_data);
   ~TDistributeConfigForm();
   TDistributeConfigForm(const TDistributeConfigForm&) = delete;

@@ -8,7 +8,7 @@
 
 namespace websaver {
 
-enum class MessageIcon { kNone, kInformation };
+enum class MessageIcon { kNone, kInformation, kError };
 
 // Shows the box and returns when it is dismissed, by the user or by
 // CloseMessageBoxes.

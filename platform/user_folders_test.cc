@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "testing/scoped_variable.h"
 
@@ -32,6 +33,25 @@ TEST(UserFolders, AbsoluteVariablesNameTheFoldersOthersAreIgnored) {
     EXPECT_EQ(UserConfigFolder(), c.config) << label;
     EXPECT_EQ(UserDataFolder(), c.data) << label;
     EXPECT_EQ(UserCacheFolder(), c.cache) << label;
+  }
+}
+
+TEST(UserFolders, SystemConfigFoldersInOrderRelativeOnesIgnored) {
+  struct Case {
+    std::optional<std::string> value;
+    std::vector<std::string> folders;
+  };
+  const Case cases[] = {
+      {std::nullopt, {"/etc/xdg"}},
+      {"", {"/etc/xdg"}},
+      {"/etc/fleet", {"/etc/fleet"}},
+      {"/etc/fleet/:/etc/xdg", {"/etc/fleet/", "/etc/xdg"}},
+      {"relative:/etc/xdg::also/relative:/opt/site", {"/etc/xdg", "/opt/site"}},
+      {"relative", {}},
+  };
+  for (const Case& c : cases) {
+    ScopedVariable dirs("XDG_CONFIG_DIRS", c.value);
+    EXPECT_EQ(SystemConfigFolders(), c.folders) << c.value.value_or("(unset)");
   }
 }
 

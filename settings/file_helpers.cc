@@ -2,8 +2,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace websaver {
@@ -120,6 +123,24 @@ bool FileExists(const std::string& path) {
 bool DirectoryExists(const std::string& path) {
   struct stat status;
   return StatPath(path, status) && S_ISDIR(status.st_mode);
+}
+
+bool MayWriteFile(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return false;
+  if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
+  return access(ProgramFolder(path).c_str(), W_OK | X_OK) == 0;
+}
+
+std::optional<std::string> MakeFolders(const std::string& folder, unsigned mode) {
+  if (folder.find('\0') != std::string::npos) return "the folder name is not usable";
+  // Each folder on the way, from the top down; those there already stay.
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  if (mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return std::strerror(errno);
+  if (!DirectoryExists(folder)) return std::strerror(ENOTDIR);
+  return std::nullopt;
 }
 
 }  // namespace websaver

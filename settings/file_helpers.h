@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,16 @@ bool FileExists(const std::string& path);
 
 // Whether `path` names a folder (symbolic links followed).
 bool DirectoryExists(const std::string& path);
+
+// Whether this process may write a file at `path`, as access() tells: the
+// file exists and may be written, or it does not and its folder may take new
+// files. Right for an ordinary user; root passes whatever the permissions.
+bool MayWriteFile(const std::string& path);
+
+// Makes the folder `folder` and every missing folder above it, each with
+// `mode`. Returns nullopt when the folder is there in the end, else why not,
+// as the system says it.
+std::optional<std::string> MakeFolders(const std::string& folder, unsigned mode);
 
 struct Rect {
   std::int32_t left = 0;

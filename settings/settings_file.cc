@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
 #include <array>
+#include <exception>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -14,6 +15,12 @@
 
 namespace websaver {
 namespace {
+
+// The settings file `file_name` in configuration folder `folder`: in its
+// "websaver/".
+std::string ConfigFile(const std::string& folder, const std::string& file_name) {
+  return folder + (folder.ends_with('/') ? "" : "/") + "websaver/" + file_name;
+}
 
 struct SettingKey {
   std::string_view section;
@@ -156,8 +163,33 @@ SettingsLocation LocateSettings(const SettingsSources& sources) {
         ListFiles(location.ProgramFolder, location.SaverName.substr(0, tilde) + "*.002", false);
     if (!matches.empty()) location.SaverName = matches.front();
   }
-  location.SettingsFile = location.ProgramFolder + location.SaverName + ".002";
-  location.SaveFile = location.SettingsFile;
+  const std::string file_name = location.SaverName + ".002";
+  const std::string beside = location.ProgramFolder + file_name;
+  // The saver name is a file name and so holds no '/'; were it ever to hold
+  // one, it must not lead out of the configuration folders.
+  const bool plain_name = file_name.find('/') == std::string::npos;
+  const std::string user_file =
+      plain_name && !sources.user_config_folder.empty() ? ConfigFile(sources.user_config_folder, file_name) : "";
+  std::vector<std::string> candidates = {user_file, beside};
+  if (plain_name) {
+    for (const std::string& folder : sources.system_config_folders) {
+      candidates.push_back(ConfigFile(folder, file_name));
+    }
+  }
+  location.SettingsFile = beside;
+  for (const std::string& candidate : candidates) {
+    if (!candidate.empty() && FileExists(candidate)) {
+      location.SettingsFile = candidate;
+      break;
+    }
+  }
+  if (!user_file.empty() && location.SettingsFile == user_file) {
+    location.SaveFile = user_file;
+  } else if (user_file.empty() || sources.may_write(beside)) {
+    location.SaveFile = beside;
+  } else {
+    location.SaveFile = user_file;
+  }
 
   location.InstallationFolder = InstallationFolderFromRegistry(sources.registry, location.SaverName);
   if (location.InstallationFolder.size() < 3) {
@@ -199,7 +231,8 @@ void ReadSettings(const IniDocument& file, const SettingsLocation& location, TSa
   }
 }
 
-bool WriteSettings(const TSaverSetting& setting, const std::string& settings_file, const IniTextEdit& also) {
+std::optional<std::string> WriteSettings(const TSaverSetting& setting, const SettingsLocation& location,
+                                         const IniTextEdit& also) {
   try {
     std::vector<IniWrite> writes;
     for (const SettingKey& key : kSettingKeys) {
@@ -218,12 +251,22 @@ bool WriteSettings(const TSaverSetting& setting, const std::string& settings_fil
           key.field);
       writes.push_back(IniWrite{std::string(key.section), std::string(key.name), std::move(value)});
     }
-    return RewriteFileAtomically(settings_file, [&](std::string_view old_text) {
-      std::string text = ApplyIniWrites(old_text, writes);
+    std::optional<std::string> first_text;
+    if (location.SaveFile != location.SettingsFile && !FileExists(location.SaveFile)) {
+      if (FileExists(location.SettingsFile)) {
+        first_text = ReadRegularFile(location.SettingsFile);
+        if (!first_text) return "cannot read " + location.SettingsFile;
+      }
+      if (std::optional<std::string> failure = MakeFolders(ProgramFolder(location.SaveFile), 0700)) return failure;
+    }
+    return RewriteFileAtomically(location.SaveFile, [&](std::string_view old_text) {
+      std::string text = ApplyIniWrites(first_text ? *first_text : old_text, writes);
       return also ? also(text) : text;
     });
+  } catch (const std::exception& error) {
+    return error.what();
   } catch (...) {
-    return false;
+    return "an unexpected error";
   }
 }
 

@@ -1,13 +1,18 @@
-// The settings file "<saver name>.002" beside the program: where it is, how
-// it is read into TSaverSetting at start, and how the record is written back.
+// The settings file "<saver name>.002": where it is read from (the user's
+// own copy, the file beside the program, or system-wide defaults), how it is
+// read into TSaverSetting at start, and where and how the record is written
+// back.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/random_generator.h"
 #include "core/registry.h"
+#include "settings/file_helpers.h"
 #include "settings/ini_document.h"
 #include "settings/saver_setting.h"
 
@@ -17,8 +22,8 @@ namespace websaver {
 struct SettingsLocation {
   std::string ProgramFolder;       // ends in '/'
   std::string SaverName;           // normally the program's name without extension
-  std::string SettingsFile;        // ProgramFolder + SaverName + ".002"
-  std::string SaveFile;            // where the settings dialog saves
+  std::string SettingsFile;        // the file the settings are read from (see LocateSettings)
+  std::string SaveFile;            // the file the settings dialog saves to (see LocateSettings)
   std::string InstallationFolder;  // the builder's folder, ends in '/'
 };
 
@@ -30,6 +35,14 @@ struct SettingsSources {
   // none: the first when it exists, else the second.
   std::string preferred_installation_folder = "/opt/quorvel/Screensaver Pro/";
   std::string fallback_installation_folder = "/opt/quorvel/Screensaver/";
+  // The configuration folders of the XDG base-directory rules, each with or
+  // without a final '/': the user's own (empty: there is none) and the
+  // system-wide ones, most important first. The settings are looked for in
+  // their "websaver/".
+  std::string user_config_folder = {};
+  std::vector<std::string> system_config_folders = {};
+  // Whether this user may write a file at a path (see MayWriteFile).
+  std::function<bool(const std::string&)> may_write = MayWriteFile;
 };
 
 struct LoadedSettings {
@@ -42,11 +55,24 @@ struct LoadedSettings {
 // Never fails: whatever cannot be read takes its default.
 LoadedSettings LoadSettingsAndContent(const SettingsSources& sources, RandomGenerator& random);
 
-// Fixes the program folder, saver name, settings file and installation
-// folder. A saver name holding a "~" (a short alias of a long name) keeps
-// its own settings file when there is one; otherwise it becomes the name of
-// the first "<text before the ~>*.002" file of the program folder, when one
-// matches. The installation folder is the default value of the registry key
+// Fixes the program folder, saver name, settings file, save file and
+// installation folder. A saver name holding a "~" (a short alias of a long
+// name) keeps its own settings file beside the program when there is one;
+// otherwise it becomes the name of the first "<text before the ~>*.002" file
+// of the program folder, when one matches.
+//
+// The settings file is the first of these that exists: the user's own copy
+// "<user config folder>websaver/<saver name>.002", the file beside the
+// program "<program folder><saver name>.002", the system-wide defaults
+// "<system config folder>websaver/<saver name>.002" of each system folder in
+// turn. When none exists, it is the file beside the program.
+//
+// The save file is the user's own copy when that is the settings file (a
+// save elsewhere would be hidden by it); else the file beside the program
+// when this user may write it; else the user's own copy. Without a user
+// config folder, it is the file beside the program.
+//
+// The installation folder is the default value of the registry key
 // "Software\Tamsoria\<saver name>", else of "Software\Tamsoria\VexoPro",
 // followed by '/'; when that leaves fewer than 3 characters, one of the
 // builder's usual folders.
@@ -57,17 +83,22 @@ SettingsLocation LocateSettings(const SettingsSources& sources);
 // with '/' or holds a ':' (a Windows drive letter) is kept as it was read.
 void ReadSettings(const IniDocument& file, const SettingsLocation& location, TSaverSetting& setting);
 
-// A change to a settings file's text beyond its keys: given the text, the
-// text to write.
+// A further change to the settings text, made after the keys are written and
+// in the same atomic write: takes the text, returns the new text.
 using IniTextEdit = std::function<std::string(std::string_view)>;
 
-// Writes the 75 "Set" and "Caption" keys of `setting` to the settings file,
-// then applies `also` (when set) to the resulting text, all in one write, all
-// of it or none (see RewriteFileAtomically); "Transitions", the content
-// sections, Author, Website, ScrEmail and every other line stay as they are
-// unless `also` changes them. Never throws; returns whether the file was
-// written. The settings dialog ignores a failure, as the builder's
-// screensavers always have.
-bool WriteSettings(const TSaverSetting& setting, const std::string& settings_file, const IniTextEdit& also = {});
+// Writes the 75 "Set" and "Caption" keys of `setting` to the location's save
+// file, then applies `also` when it is set, all of it or none (see
+// RewriteFileAtomically); "Transitions", the content sections, Author,
+// Website, ScrEmail and every other line stay as they are unless `also`
+// changes them. A save file that is not the settings file and does not exist
+// yet starts as a copy of the settings file's whole text, byte for byte, so
+// that nothing it holds is lost when the next start reads the save file
+// instead; missing folders on its way are made, for this user only (mode
+// 0700).
+// Never throws. Returns nullopt when the file was written, else why not, in
+// a few words a person can read.
+std::optional<std::string> WriteSettings(const TSaverSetting& setting, const SettingsLocation& location,
+                                         const IniTextEdit& also = {});
 
 }  // namespace websaver

@@ -340,7 +340,7 @@ TEST_F(SettingsFileTest, BackgroundImageNamesBecomeAbsolute) {
 TEST_F(SettingsFileTest, SaveWritesADriveLetterImageBackAsItWasRead) {
   for (const char* stored : {"C:\\Users\\ann\\sky.jpg", "c:/x/sky.jpg"}) {
     LoadedSettings loaded = Load(std::string("[Set]\r\nBack_Image_Filename=") + stored + "\r\n");
-    ASSERT_TRUE(WriteSettings(loaded.setting, loaded.location.SettingsFile));
+    ASSERT_EQ(WriteSettings(loaded.setting, loaded.location), std::nullopt);
     const std::string text = ReadFileOrFail(loaded.location.SettingsFile);
     EXPECT_TRUE(text.starts_with(std::string("[Set]\r\nBack_Image_Filename=") + stored + "\r\n")) << text;
   }
@@ -358,8 +358,10 @@ std::vector<std::string> KeyLines(const std::string& text) {
 
 TEST_F(SettingsFileTest, NewFileGetsThe75KeysInOrder) {
   TSaverSetting setting;
-  ASSERT_TRUE(WriteSettings(setting, savers_ + "new.002"));
-  std::string text = ReadFileOrFail(savers_ + "new.002");
+  const SettingsLocation location = LocateSettings(Sources());
+  ASSERT_EQ(location.SaveFile, savers_ + "Web Show.002");
+  ASSERT_EQ(WriteSettings(setting, location), std::nullopt);
+  std::string text = ReadFileOrFail(location.SaveFile);
   EXPECT_EQ(KeyLines(text), std::vector<std::string>(std::begin(kWrittenKeys), std::end(kWrittenKeys)));
   EXPECT_NE(text.find("\r\nWebInterval=10\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nFontName=MS Sans Serif\r\n"), std::string::npos);
@@ -376,7 +378,8 @@ TEST_F(SettingsFileTest, SaveUpdatesInPlaceAndKeepsEverythingElse) {
   LoadedSettings loaded = Load(old_text);
   loaded.setting.WebInterval = 25;
   loaded.setting.Author = "changed in memory, never written";
-  ASSERT_TRUE(WriteSettings(loaded.setting, loaded.location.SettingsFile));
+  ASSERT_EQ(loaded.location.SaveFile, loaded.location.SettingsFile);
+  ASSERT_EQ(WriteSettings(loaded.setting, loaded.location), std::nullopt);
 
   std::string text = ReadFileOrFail(loaded.location.SettingsFile);
   EXPECT_EQ(text.substr(0, text.find("WebInterval=")),
@@ -399,10 +402,12 @@ TEST_F(SettingsFileTest, SaveAppliesAFurtherEditToTheTextWithTheKeys) {
   LoadedSettings loaded = Load("[Set]\nWebInterval=5\n[Web]\nhttp://a/=1\n");
   loaded.setting.WebInterval = 7;
   std::string seen;
-  ASSERT_TRUE(WriteSettings(loaded.setting, loaded.location.SettingsFile, [&](std::string_view text) {
-    seen = text;
-    return std::string(text) + "http://b/=1\n";
-  }));
+  ASSERT_EQ(WriteSettings(loaded.setting, loaded.location,
+                          [&](std::string_view text) {
+                            seen = text;
+                            return std::string(text) + "http://b/=1\n";
+                          }),
+            std::nullopt);
   EXPECT_NE(seen.find("WebInterval=7\n"), std::string::npos);
   EXPECT_EQ(ReadFileOrFail(loaded.location.SettingsFile), seen + "http://b/=1\n");
 }
@@ -412,7 +417,7 @@ TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFileAsItWas) {
   std::string file = dir_.WriteFile("savers/Web Show.002", old_text);
   chmod(file.c_str(), 0444);
   TSaverSetting setting;
-  EXPECT_FALSE(WriteSettings(setting, file));
+  EXPECT_EQ(WriteSettings(setting, LocateSettings(Sources())), "the file is read-only");
   EXPECT_EQ(ReadFileOrFail(file), old_text);
 }
 

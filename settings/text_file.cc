@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace websaver {
@@ -41,11 +42,21 @@ bool WriteAll(int fd, const std::string& contents) {
   while (written < contents.size()) {
     ssize_t n = write(fd, contents.data() + written, contents.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return false;
+    if (n == 0) {
+      // Nothing written and no error: the device takes no more.
+      errno = ENOSPC;
+      return false;
+    }
     written += static_cast<std::size_t>(n);
   }
   return true;
 }
+
+// Why the last system call failed, as the system says it.
+std::string SystemError() { return std::strerror(errno); }
+
+std::string TooLarge() { return "the file is larger than " + std::to_string(kTextFileLimit >> 20) + " MiB"; }
 
 // The file a write to `path` must replace: the target of a symbolic link,
 // else the path itself.
@@ -83,19 +94,23 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
   return std::nullopt;
 }
 
-bool RewriteFileAtomically(const std::string& path, const std::function<std::string(std::string_view)>& rewrite) {
-  if (path.empty() || HasNul(path)) return false;
+std::optional<std::string> RewriteFileAtomically(const std::string& path,
+                                                 const std::function<std::string(std::string_view)>& rewrite) {
+  if (path.empty() || HasNul(path)) return "the file name is not usable";
   const std::string target = ReplacementTarget(path);
 
   struct stat old_status;
   bool has_old = stat(target.c_str(), &old_status) == 0;
-  if (!has_old && errno != ENOENT) return false;
+  if (!has_old && errno != ENOENT) return SystemError();
   std::string old_contents;
   if (has_old) {
-    if (!S_ISREG(old_status.st_mode)) return false;
-    if (!(old_status.st_mode & S_IWUSR) || access(target.c_str(), W_OK) != 0) return false;
+    if (!S_ISREG(old_status.st_mode)) return "it is not a regular file";
+    if (!(old_status.st_mode & S_IWUSR)) return "the file is read-only";
+    if (access(target.c_str(), W_OK) != 0) return SystemError();
+    if (static_cast<std::uint64_t>(old_status.st_size) > kTextFileLimit) return TooLarge();
+    if (access(target.c_str(), R_OK) != 0) return SystemError();
     std::optional<std::string> contents = ReadRegularFile(target);
-    if (!contents) return false;
+    if (!contents) return "the file cannot be read whole";
     old_contents = std::move(*contents);
   }
   const std::string contents = rewrite(old_contents);
@@ -105,31 +120,33 @@ bool RewriteFileAtomically(const std::string& path, const std::function<std::str
   std::string name = target.substr(slash + 1);  // the whole path when there is no '/'
   std::string temporary = folder + "/." + name + ".XXXXXX";
   FileDescriptor file(mkostemp(temporary.data(), O_CLOEXEC));
-  if (file.get() < 0) return false;
+  if (file.get() < 0) return SystemError();
 
-  bool ok = true;
+  // The first failure's reason, taken before anything else can change errno.
+  std::optional<std::string> failure;
   if (has_old) {
-    ok = fchmod(file.get(), old_status.st_mode & 07777) == 0;
+    if (fchmod(file.get(), old_status.st_mode & 07777) != 0) failure = SystemError();
     // Keeping the owner needs privileges; without them the file stays ours.
-    if (ok && fchown(file.get(), old_status.st_uid, old_status.st_gid) != 0) {
+    if (!failure && fchown(file.get(), old_status.st_uid, old_status.st_gid) != 0) {
       (void)fchown(file.get(), static_cast<uid_t>(-1), old_status.st_gid);
     }
   } else {
     mode_t mask = umask(0);
     umask(mask);
-    ok = fchmod(file.get(), 0666 & ~mask) == 0;
+    if (fchmod(file.get(), 0666 & ~mask) != 0) failure = SystemError();
   }
-  ok = ok && WriteAll(file.get(), contents) && fsync(file.get()) == 0;
-  ok = file.Close() && ok;
-  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  if (!failure && !WriteAll(file.get(), contents)) failure = SystemError();
+  if (!failure && fsync(file.get()) != 0) failure = SystemError();
+  if (!file.Close() && !failure) failure = SystemError();
+  if (!failure && rename(temporary.c_str(), target.c_str()) != 0) failure = SystemError();
+  if (failure) {
     unlink(temporary.c_str());
-    return false;
+    return failure;
   }
   // Make the rename itself durable; a failure here leaves a complete file.
   FileDescriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) fsync(directory.get());
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace websaver

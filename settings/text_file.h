@@ -30,9 +30,13 @@ std::optional<std::string> ReadRegularFile(const std::string& path);
 // symbolic link is written through, not replaced. The old file's permissions
 // (and, where allowed, owner) carry over. A file without write permission for
 // its owner counts as read-only and is not replaced, even for root, as a
-// read-only file is not on Windows.
-// Returns false on any failure, in which case the old file is untouched and
-// no temporary file is left behind.
-bool RewriteFileAtomically(const std::string& path, const std::function<std::string(std::string_view)>& rewrite);
+// read-only file is not on Windows. An exception from `rewrite` passes
+// through, with nothing written.
+// Returns nullopt when the file was written. Otherwise returns why not, in a
+// few words a person can read ("Permission denied", "No space left on
+// device", "the file is larger than 64 MiB"); the old file is then untouched
+// and no temporary file is left behind.
+std::optional<std::string> RewriteFileAtomically(const std::string& path,
+                                                 const std::function<std::string(std::string_view)>& rewrite);
 
 }  // namespace websaver

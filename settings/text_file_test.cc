@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,13 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// For a child's exit status: 0 when the rewrite failed for `reason`, 1 when
+// it wrote, 3 when it failed for another reason.
+int FailedWith(const std::optional<std::string>& failure, const std::string& reason) {
+  if (!failure) return 1;
+  return *failure == reason ? 0 : 3;
 }
 
 TEST(ReadRegularFile, ReadsBytesAsTheyAre) {
@@ -86,7 +94,9 @@ TEST(ReadRegularFile, ReadsNoFileLargerThanTheLimit) {
 
     // The settings dialog's writer leaves a file it cannot read whole as it
     // is, and says so.
-    EXPECT_EQ(RewriteFileAtomically(path, Append), c.readable) << c.name;
+    EXPECT_EQ(RewriteFileAtomically(path, Append),
+              c.readable ? std::nullopt : std::optional<std::string>("the file is larger than 64 MiB"))
+        << c.name;
     EXPECT_EQ(std::filesystem::file_size(path), c.readable ? c.size + 4 : c.size) << c.name;
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{c.name});
   }
@@ -101,7 +111,7 @@ TEST(ReadRegularFile, TheSizeAFileClaimsIsOnlyAHint) {
 
 TEST(RewriteFileAtomically, CreatesAMissingFile) {
   TempDir dir;
-  ASSERT_TRUE(RewriteFileAtomically(dir.Path() + "new.002", Append));
+  ASSERT_EQ(RewriteFileAtomically(dir.Path() + "new.002", Append), std::nullopt);
   EXPECT_EQ(ReadFileOrFail(dir.Path() + "new.002"), "new\n");
   EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"new.002"});
 }
@@ -113,7 +123,7 @@ TEST(RewriteFileAtomically, KeepsPermissionsAndWritesThroughALink) {
   std::string link = dir.Path() + "saver.002";
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
 
-  ASSERT_TRUE(RewriteFileAtomically(link, Append));
+  ASSERT_EQ(RewriteFileAtomically(link, Append), std::nullopt);
   EXPECT_EQ(ReadFileOrFail(target), "old\nnew\n");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   struct stat status;
@@ -125,7 +135,7 @@ TEST(RewriteFileAtomically, LeavesAReadOnlyFileUntouched) {
   TempDir dir;
   std::string file = dir.WriteFile("saver.002", "old\n");
   chmod(file.c_str(), 0444);
-  EXPECT_FALSE(RewriteFileAtomically(file, Append));
+  EXPECT_EQ(RewriteFileAtomically(file, Append), "the file is read-only");
   EXPECT_EQ(ReadFileOrFail(file), "old\n");
   EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"saver.002"});
 }
@@ -140,7 +150,7 @@ TEST(RewriteFileAtomically, LeavesTheFileInAReadOnlyFolderUntouched) {
   // Root may write anywhere; an ordinary user may not.
   int written = testing::RunInChild([&] {
     if (!testing::DropRootPrivileges()) return 2;
-    return RewriteFileAtomically(file, Append) ? 1 : 0;
+    return FailedWith(RewriteFileAtomically(file, Append), "Permission denied");
   });
   EXPECT_EQ(written, 0);
   EXPECT_EQ(ReadFileOrFail(file), "old\n");
@@ -156,7 +166,7 @@ TEST(RewriteFileAtomically, LeavesTheFileUntouchedWhenTheDiskIsFull) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-    return RewriteFileAtomically(file, [&](std::string_view) { return big; }) ? 1 : 0;
+    return FailedWith(RewriteFileAtomically(file, [&](std::string_view) { return big; }), std::strerror(EFBIG));
   });
   EXPECT_EQ(written, 0);
   EXPECT_EQ(ReadFileOrFail(file), "old\n");
@@ -166,7 +176,7 @@ TEST(RewriteFileAtomically, LeavesTheFileUntouchedWhenTheDiskIsFull) {
 TEST(RewriteFileAtomically, RefusesAFolderOrUnreadableFileInThePlaceOfTheFile) {
   TempDir dir;
   std::string folder = dir.MakeFolder("saver.002");
-  EXPECT_FALSE(RewriteFileAtomically(folder.substr(0, folder.size() - 1), Append));
+  EXPECT_EQ(RewriteFileAtomically(folder.substr(0, folder.size() - 1), Append), "it is not a regular file");
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 
   std::string file = dir.WriteFile("secret.002", "old\n");
@@ -175,7 +185,7 @@ TEST(RewriteFileAtomically, RefusesAFolderOrUnreadableFileInThePlaceOfTheFile) {
   int written = testing::RunInChild([&] {
     if (geteuid() == 0 && chown(file.c_str(), 65534, 65534) != 0) return 2;
     if (!testing::DropRootPrivileges()) return 2;
-    return RewriteFileAtomically(file, Append) ? 1 : 0;
+    return FailedWith(RewriteFileAtomically(file, Append), "Permission denied");
   });
   EXPECT_EQ(written, 0);
 }
