@@ -109,13 +109,16 @@ def values(data, section="Set"):
 
 
 class Dialog:
-    """A saver with `settings` (bytes or text) and its dialog, opened with /c."""
+    """A saver with `settings` (bytes or text) and its dialog, opened with /c
+    by `user` (see e2e.Saver); `prepare`, when given, is called with the
+    saver just before the dialog opens."""
 
-    def __init__(self, test, settings=b"", readme=None, new_file=False, env=None, saver=None):
+    def __init__(self, test, settings=b"", readme=None, new_file=False, env=None, saver=None, user=None,
+                 prepare=None):
         """`saver`, when given, is a saver the test holds, with its settings
         file as it is."""
         self.test = test
-        self.saver = saver or e2e.Saver()
+        self.saver = saver or e2e.Saver(user=user)
         self.path = self.saver.program + ".002"
         if not saver:
             test.addCleanup(self.saver.close)
@@ -132,6 +135,12 @@ class Dialog:
             self.saver.write_registry(f"[Software\\Tamsoria\\Web Show]\n@={builder}\n")
         if env:
             self.saver.env.update(env)
+        if prepare:
+            prepare(self.saver)
+        self.open()
+
+    def open(self):
+        """Opens the dialog, again once it has ended."""
         self.before = self.file_bytes()
         self.process = self.saver.start("/c")
         self.window = e2e.wait_for_window(self.process, timeout=30)

@@ -20,16 +20,19 @@ PACKAGES = "dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
 class AccessibilityBus:
     """A session bus for a program about to be started with `env` (changed in
     place), on which its toolkit offers what its windows show. The
-    accessibility bus and registry it starts on demand end with it."""
+    accessibility bus and registry it starts on demand end with it. For a
+    program run by `user` (an UnprivilegedUser), the bus and the reading run
+    as that user too, as a session bus takes its own user's programs only."""
 
-    def __init__(self, env):
+    def __init__(self, env, user=None):
+        self.as_user = user.command if user else (lambda argv: argv)
         check = subprocess.run([SYSTEM_PYTHON, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
                                capture_output=True, text=True)
         if check.returncode != 0:
             raise RuntimeError(f"reading what a window shows needs the Debian packages {PACKAGES}: "
                                f"{check.stderr.strip()}")
         env.pop("NO_AT_BRIDGE", None)
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], env=env,
+        self.bus = subprocess.Popen(self.as_user(["dbus-daemon", "--session", "--nofork", "--print-address"]), env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         address = self.bus.stdout.readline().strip()
         if not address:
@@ -47,8 +50,8 @@ class AccessibilityBus:
         """What shows in the window titled `title` of process `pid`, in tree
         order: each thing's role ("label", "check box", "page tab"...), name
         and place in the window (x, y, width, height)."""
-        result = subprocess.run([SYSTEM_PYTHON, os.path.abspath(__file__), str(pid), title], env=self.env,
-                                capture_output=True, text=True, timeout=60)
+        result = subprocess.run(self.as_user([SYSTEM_PYTHON, os.path.abspath(__file__), str(pid), title]),
+                                env=self.env, capture_output=True, text=True, timeout=60)
         if result.returncode != 0:
             raise RuntimeError(f"cannot read the window \"{title}\": {result.stderr.strip()}")
         return json.loads(result.stdout)

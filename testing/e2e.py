@@ -13,6 +13,8 @@ import subprocess
 import tempfile
 import time
 
+from unprivileged_user import USER_FOLDERS
+
 
 def binary():
     path = os.environ.get("WEBSAVER_BIN")
@@ -49,25 +51,27 @@ def ini_text(sections):
 
 class Saver:
     """A saver named `name`: a symbolic link to the program, with its
-    settings file beside it."""
+    settings file beside it. Run by `user` (an UnprivilegedUser) when one is
+    given, else by the tests' own user; the saver's folder and its settings
+    file belong to the tests' user either way."""
 
-    def __init__(self, name="Web Show", settings=""):
+    def __init__(self, name="Web Show", settings="", user=None):
         self.root = tempfile.mkdtemp(prefix="websaver-e2e-")
         self.folder = os.path.join(self.root, "savers")
         os.makedirs(self.folder)
-        for sub in ("home", "runtime", "config", "data", "cache"):
-            os.makedirs(os.path.join(self.root, sub), mode=0o700)
         self.program = os.path.join(self.folder, name)
         os.symlink(binary(), self.program)
         self.write_settings(settings)
-        self.env = dict(os.environ)
-        self.env.update(
-            HOME=os.path.join(self.root, "home"),
-            XDG_RUNTIME_DIR=os.path.join(self.root, "runtime"),
-            XDG_CONFIG_HOME=os.path.join(self.root, "config"),
-            XDG_DATA_HOME=os.path.join(self.root, "data"),
-            XDG_CACHE_HOME=os.path.join(self.root, "cache"),
-        )
+        self.user = user
+        if user:
+            for folder in (self.root, self.folder):
+                os.chmod(folder, 0o755)
+            self.env = user.environment(self.root)
+        else:
+            self.env = dict(os.environ)
+            for variable, sub in USER_FOLDERS:
+                self.env[variable] = os.path.join(self.root, sub)
+                os.makedirs(self.env[variable], mode=0o700)
         self.processes = []
 
     def write_settings(self, text):
@@ -95,7 +99,10 @@ class Saver:
     def start(self, *args, program=None):
         """Starts this saver's program, or `program` (from add_saver), with
         `args`."""
-        process = subprocess.Popen([program or self.program, *args], env=self.env, cwd=self.root,
+        command = [program or self.program, *args]
+        if self.user:
+            command = self.user.command(command)
+        process = subprocess.Popen(command, env=self.env, cwd=self.root,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.processes.append(process)
         return process
