@@ -133,6 +133,7 @@ bool MayWriteFile(const std::string& path) {
 
 std::optional<std::string> MakeFolders(const std::string& folder, unsigned mode) {
   if (folder.find('\0') != std::string::npos) return "the folder name is not usable";
+  if (DirectoryExists(folder)) return std::nullopt;
   // Each folder on the way, from the top down; those there already stay.
   for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);

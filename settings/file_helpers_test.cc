@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "testing/run_in_child.h"
 #include "testing/temp_dir.h"
 
 namespace websaver {
@@ -185,6 +187,36 @@ TEST(FileExists, TellsFilesFromFolders) {
   EXPECT_TRUE(DirectoryExists(dir.Path()));
   EXPECT_FALSE(DirectoryExists(file));
   EXPECT_FALSE(FileExists(file + std::string("\0x", 2)));
+}
+
+TEST(MayWriteFile, AsAnOrdinaryUserSees) {
+  struct Case {
+    const char* path;
+    bool writable;
+  };
+  const Case cases[] = {
+      {"open/new.002", true},         // a new file in a folder anyone may write
+      {"open/shared.002", true},      // a file anyone may write
+      {"open/theirs.002", false},     // someone else's file
+      {"closed/new.002", false},      // a new file in someone else's folder
+      {"closed/shared.002", true},    // a file anyone may write, in a folder they may not
+      {"missing/new.002", false},     // a folder that is not there
+  };
+  TempDir dir;
+  chmod(dir.Path().c_str(), 0755);
+  for (const char* folder : {"open", "closed"}) {
+    chmod(dir.MakeFolder(folder).c_str(), std::string(folder) == "open" ? 0777 : 0755);
+    chmod(dir.WriteFile(std::string(folder) + "/shared.002", "").c_str(), 0666);
+    chmod(dir.WriteFile(std::string(folder) + "/theirs.002", "").c_str(), 0644);
+  }
+  for (const Case& c : cases) {
+    // Root may write anywhere; the check is for an ordinary user.
+    const int writable = testing::RunInChild([&] {
+      if (!testing::DropRootPrivileges()) return 2;
+      return MayWriteFile(dir.Path() + c.path) ? 1 : 0;
+    });
+    EXPECT_EQ(writable, c.writable ? 1 : 0) << c.path;
+  }
 }
 
 }  // namespace
