@@ -120,8 +120,8 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
     if (!music_player->Acquired()) settings.setting.PlayMusic = false;
   }
   if (!FileExists(settings.location.SettingsFile)) {
-    settings.setting.Web = {MissingSettingsPage(settings.location.SettingsFile,
-                                                settings.location.ProgramFolder + settings.location.SaverName)};
+    settings.setting.Web = {
+        MissingSettingsPage(settings.location.SaveFile, settings.location.ProgramFolder + settings.location.SaverName)};
   }
 
   // Set once there is a show to stop. The signals stay ours until the end,

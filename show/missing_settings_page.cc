@@ -30,7 +30,7 @@ std::string EscapeHtml(const std::string& text) {
 
 }  // namespace
 
-std::string MissingSettingsPage(const std::string& settings_file, const std::string& program) {
+std::string MissingSettingsPage(const std::string& save_file, const std::string& program) {
   const std::string html =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>No settings</title><style>"
       "html{background:#1c2833;color:#eaf2f8;font:20px sans-serif}"
@@ -38,9 +38,9 @@ std::string MissingSettingsPage(const std::string& settings_file, const std::str
       "code{color:#f9e79f;word-break:break-all}"
       "</style></head><body>"
       "<h1>This screensaver has no settings yet</h1>"
-      "<p>It looked for its settings file here:</p>"
+      "<p>Its settings file goes here:</p>"
       "<p><code>" +
-      EscapeHtml(settings_file) +
+      EscapeHtml(save_file) +
       "</code></p>"
       "<p>To make one:</p><ol>"
       "<li>Open the settings dialog: run <code>" +
@@ -48,7 +48,8 @@ std::string MissingSettingsPage(const std::string& settings_file, const std::str
       " /c</code>, or press the settings button of this saver in your screensaver's preferences.</li>"
       "<li>On the tab <b>Pages &amp; Music</b>, type a web address with <code>https://</code> or "
       "<code>http://</code> in front and press <b>Add</b>.</li>"
-      "<li>Press <b>OK</b>. The saver shows that page from its next start.</li></ol>"
+      "<li>Press <b>OK</b>. The dialog saves the file there, and the saver shows that page from its next "
+      "start.</li></ol>"
       "<p>A settings file made for this saver elsewhere works too: put it in that place.</p>"
       "</body></html>";
   return "data:text/html;charset=utf-8," + PercentEncode(html);

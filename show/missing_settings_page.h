@@ -7,8 +7,9 @@
 
 namespace websaver {
 
-// A data: address of the page, for `settings_file` (the full path looked
-// for) and `program` (the saver's name, as its settings dialog is started).
-std::string MissingSettingsPage(const std::string& settings_file, const std::string& program);
+// A data: address of the page, for `save_file` (where the settings dialog
+// saves the file, and where the show then finds it) and `program` (the
+// saver's name, as its settings dialog is started).
+std::string MissingSettingsPage(const std::string& save_file, const std::string& program);
 
 }  // namespace websaver
