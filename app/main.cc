@@ -15,8 +15,8 @@
 #include "app/command_line.h"
 #include "app/unix_options.h"
 #include "core/random_generator.h"
-#include "dialogs/distribute_config_form.h"
-#include "dialogs/other_preview_form.h"
+#include "ui/distribute_config_form.h"
+#include "ui/other_preview_form.h"
 #include "music/music_module.h"
 #include "platform/exit_deadline.h"
 #include "platform/foreground_window.h"
@@ -35,7 +35,7 @@
 #include "settings/file_helpers.h"
 #include "settings/settings_file.h"
 #include "show/missing_settings_page.h"
-#include "show/web_fullscreen_form.h"
+#include "ui/web_fullscreen_form.h"
 
 namespace websaver {
 namespace {

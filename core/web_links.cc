@@ -1,6 +1,6 @@
 #include "core/web_links.h"
 
-#include "settings/ini_syntax.h"
+#include "core/ignoring_case.h"
 
 namespace websaver {
 namespace {

@@ -1,7 +1,7 @@
 #include "music/music_module.h"
 
+#include "core/ignoring_case.h"
 #include "settings/file_helpers.h"
-#include "settings/ini_syntax.h"
 
 namespace websaver {
 namespace {

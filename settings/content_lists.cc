@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
+#include "core/ignoring_case.h"
 #include "settings/file_helpers.h"
-#include "settings/ini_syntax.h"
 #include "settings/text_file.h"
 
 namespace websaver {

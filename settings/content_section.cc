@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ignoring_case.h"
 #include "settings/ini_syntax.h"
 
 namespace websaver {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/ignoring_case.h"
+
 namespace websaver {
 namespace {
 
@@ -16,8 +18,6 @@ std::string_view FileNamePart(std::string_view path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool StatPath(const std::string& path, struct stat& status) {
   return path.find('\0') == std::string::npos && stat(path.c_str(), &status) == 0;

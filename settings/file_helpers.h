@@ -66,15 +66,4 @@ bool MayWriteFile(const std::string& path);
 // as the system says it.
 std::optional<std::string> MakeFolders(const std::string& folder, unsigned mode);
 
-struct Rect {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t right = 0;
-  std::int32_t bottom = 0;
-};
-
-// Plain differences: an inverted rectangle gives a negative size.
-inline std::int32_t RectWidth(const Rect& rect) { return rect.right - rect.left; }
-inline std::int32_t RectHeight(const Rect& rect) { return rect.bottom - rect.top; }
-
 }  // namespace websaver

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/ignoring_case.h"
 #include "settings/ini_syntax.h"
 #include "settings/whole_number.h"
 

@@ -17,7 +17,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 namespace websaver {
@@ -53,19 +52,6 @@ class IniLineReader {
  private:
   std::string_view text_;
   std::size_t position_;
-};
-
-// ASCII-only case-insensitive comparison and hash, as INI names are matched.
-// The hash is seeded once per process, so its values differ between runs.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-std::uint64_t HashIgnoringCase(std::string_view text);
-
-// For hash containers keyed by names matched without regard to case.
-struct CaseInsensitiveHash {
-  std::size_t operator()(std::string_view text) const { return HashIgnoringCase(text); }
-};
-struct CaseInsensitiveEqual {
-  bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoringCase(a, b); }
 };
 
 // The line end new lines of `text` take: the one its first line ends in, CRLF

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/ignoring_case.h"
 #include "settings/ini_syntax.h"
 
 namespace websaver {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "settings/ini_syntax.h"
+#include "core/ignoring_case.h"
 
 namespace websaver {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "settings/file_helpers.h"
+#include "core/rect.h"
 
 namespace websaver {
 

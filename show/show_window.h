@@ -1,5 +1,5 @@
 // The platform side of the show's window, as the show's logic sees it. The
-// real one is TWebFullscreenForm (show/web_fullscreen_form.h); tests use a
+// real one is TWebFullscreenForm (ui/web_fullscreen_form.h); tests use a
 // fake. Every call is made on the main thread.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "dialogs/saver_sign_ins.h"
+#include "ui/saver_sign_ins.h"
 
 #include <exception>
 #include <utility>

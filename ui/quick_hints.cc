@@ -1,8 +1,8 @@
-#include "dialogs/quick_hints.h"
+#include "ui/quick_hints.h"
 
 #include <algorithm>
 
-#include "dialogs/config_dialog_look.h"
+#include "ui/config_dialog_look.h"
 
 namespace websaver {
 namespace {

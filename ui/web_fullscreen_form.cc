@@ -1,4 +1,4 @@
-#include "show/web_fullscreen_form.h"
+#include "ui/web_fullscreen_form.h"
 
 #include <chrono>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "dialogs/other_preview_form.h"
+#include "ui/other_preview_form.h"
 
 #include "core/display_text.h"
 #include "core/web_links.h"

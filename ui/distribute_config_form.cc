@@ -1,4 +1,4 @@
-#include "dialogs/distribute_config_form.h"
+#include "ui/distribute_config_form.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/web_links.h"
-#include "dialogs/config_dialog_look.h"
+#include "ui/config_dialog_look.h"
 #include "platform/message_box.h"
 #include "platform/open_link.h"
 #include "settings/text_file.h"

@@ -1,4 +1,4 @@
-#include "dialogs/config_dialog_look.h"
+#include "ui/config_dialog_look.h"
 
 namespace websaver {
 namespace {

@@ -21,9 +21,9 @@
 
 #include "dialogs/config_dialog_model.h"
 #include "dialogs/content_lists_model.h"
-#include "dialogs/content_lists_page.h"
-#include "dialogs/quick_hints.h"
-#include "dialogs/saver_sign_ins.h"
+#include "ui/content_lists_page.h"
+#include "ui/quick_hints.h"
+#include "ui/saver_sign_ins.h"
 #include "platform/toplevel_window.h"
 #include "platform/website_data.h"
 #include "settings/settings_file.h"

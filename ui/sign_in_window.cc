@@ -1,4 +1,4 @@
-#include "dialogs/sign_in_window.h"
+#include "ui/sign_in_window.h"
 
 #include <exception>
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "dialogs/sign_in_window.h"
+#include "ui/sign_in_window.h"
 #include "platform/toplevel_window.h"
 #include "platform/website_data.h"
 

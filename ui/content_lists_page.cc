@@ -1,10 +1,10 @@
-#include "dialogs/content_lists_page.h"
+#include "ui/content_lists_page.h"
 
 #include <exception>
 #include <optional>
 #include <utility>
 
-#include "dialogs/config_dialog_look.h"
+#include "ui/config_dialog_look.h"
 #include "dialogs/config_dialog_model.h"
 
 namespace websaver {
