@@ -179,24 +179,32 @@ def pixel(x, y):
     return tuple(int(part, 16) for part in match.groups())
 
 
-def screenshot(name, window="root", env=None):
-    """Saves a picture of `window` (the whole screen by default) as `name`.png
-    in $WEBSAVER_SCREENSHOTS, else in a folder of the system's temporary
-    folder, for a person to look at; returns its path. `env` chooses the
-    display."""
+def screenshot_path(name):
+    """Where a picture called `name` is kept for a person to look at:
+    `name`.png in $WEBSAVER_SCREENSHOTS, else in a folder of the system's
+    temporary folder."""
     folder = os.environ.get("WEBSAVER_SCREENSHOTS") or os.path.join(tempfile.gettempdir(), "websaver-screenshots")
     os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, name + ".png")
+    return os.path.join(folder, name + ".png")
+
+
+def screenshot(name, window="root", env=None):
+    """Saves a picture of `window` (the whole screen by default) as `name`
+    (see screenshot_path) for a person to look at; returns its path. `env`
+    chooses the display."""
+    path = screenshot_path(name)
     subprocess.run(["import", "-window", str(window), path], env=env, capture_output=True, check=True, timeout=30)
     return path
 
 
 class Screenshot:
-    """The whole display as RGB pixels."""
+    """The whole X display of `env` as RGB pixels, or the picture `ppm` (the
+    bytes of a binary PPM file) when given."""
 
-    def __init__(self, env):
-        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env,
-                              capture_output=True, check=True, timeout=30).stdout
+    def __init__(self, env=None, ppm=None):
+        data = ppm if ppm is not None else subprocess.run(
+            ["import", "-window", "root", "-depth", "8", "ppm:-"], env=env, capture_output=True, check=True,
+            timeout=30).stdout
         header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
         self.width, self.height = int(header[1]), int(header[2])
         self.pixels = data[header.end():]

@@ -1,0 +1,258 @@
+"""A Wayland session of the tests' own: the sway compositor, headless, with
+two outputs side by side and Xwayland, run as the tests' ordinary user (sway
+refuses to run as root).
+
+    session = SwaySession()               # two outputs of 800x600, side by side
+    saver = e2e.Saver(user=session.user)
+    session.attach(saver)                 # the saver's program starts as a Wayland client
+    session.attach(saver, wayland=False)  # ... or as an X11 client of Xwayland
+    session.type_keys("a")                # a key pressed on the focused window
+    session.move_pointer(100, 100)        # the pointer moved in the layout
+    session.screenshot("HEADLESS-1")      # an e2e.Screenshot of one output
+    session.close()                       # sway, Xwayland and helpers ended
+
+`session.display` is Xwayland's display, which the tests' own user (root)
+may use too, so X tools (xdotool, xwininfo, xrandr) work there as on Xvfb.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import e2e
+from process_tree import stat_fields
+from unprivileged_user import UnprivilegedUser
+from wayland_pointer import VirtualPointer
+
+# The tools, and the Debian packages they come in.
+TOOLS = {"sway": "sway", "swaymsg": "sway", "Xwayland": "xwayland", "grim": "grim", "wtype": "wtype",
+         "xhost": "x11-xserver-utils"}
+
+OUTPUT_SIZE = (800, 600)
+
+# Variables of the tests' environment that would point sway or its clients
+# at another display server.
+DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SWAYSOCK", "XAUTHORITY")
+
+
+def wait_until(condition, what, timeout=20):
+    """The first true value of `condition()`; fails naming `what` if none
+    comes within `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise RuntimeError(f"the sway session: {what} did not happen in {timeout} s")
+
+
+def config_text(outputs):
+    """Sway's configuration: `outputs`, a list of (width, height), laid left
+    to right; Xwayland on; no bar, no wallpaper helper, no borders."""
+    lines = []
+    x = 0
+    for number, (width, height) in enumerate(outputs, start=1):
+        lines.append(f"output HEADLESS-{number} mode {width}x{height} position {x} 0 scale 1")
+        x += width
+    lines += ["xwayland enable", "swaybg_command -", "default_border none", "default_floating_border none",
+              "focus_follows_mouse no"]
+    return "\n".join(lines) + "\n"
+
+
+class SwaySession:
+    """A headless sway with `outputs` (a list of (width, height)), run by
+    `user` (an UnprivilegedUser, made when not given)."""
+
+    def __init__(self, outputs=(OUTPUT_SIZE, OUTPUT_SIZE), user=None):
+        for tool, package in TOOLS.items():
+            if not shutil.which(tool):
+                raise RuntimeError(f"the sway session needs {tool}, from the Debian package {package}")
+        self.user = user or UnprivilegedUser()
+        self.folder = tempfile.mkdtemp(prefix="websaver-sway-")
+        os.chmod(self.folder, 0o755)
+        self.sway = None
+        self.xwayland = None
+        self.pointer = None
+        try:
+            self._start(outputs)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, outputs):
+        base = {name: value for name, value in os.environ.items() if name not in DISPLAY_VARIABLES}
+        self.env = self.user.environment(os.path.join(self.folder, "user"), base)
+        self.runtime = self.env["XDG_RUNTIME_DIR"]
+        config = os.path.join(self.folder, "config")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(config_text(outputs))
+        sway_env = dict(self.env, WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS=str(len(outputs)),
+                        WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
+        self.log = open(os.path.join(self.folder, "sway.log"), "w", encoding="utf-8")
+        self.sway = subprocess.Popen(self.user.command(["sway", "--config", config]), env=sway_env,
+                                     cwd=self.folder, stdin=subprocess.DEVNULL, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
+        self.wayland_display = os.path.join(self.runtime, self._wait_for_socket("wayland-", ".lock"))
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, self._wait_for_socket("sway-ipc.", ""))
+        self.env["WAYLAND_DISPLAY"] = self.wayland_display
+        wait_until(lambda: self._listed_outputs() == len(outputs), f"{len(outputs)} outputs listed")
+        self.display = self._find_display()
+        self.env["DISPLAY"] = self.display
+        # Xwayland lets in only the user who runs it; the tests' own X tools
+        # run as root. Asking also starts Xwayland, which sway starts only
+        # when a first X client comes.
+        self.run_as_user(["xhost", "+si:localuser:root"])
+        self.xwayland = wait_until(self._xwayland_pid, "Xwayland started")
+        self.pointer = VirtualPointer(self.wayland_display, self.layout_size())
+
+    def _wait_for_socket(self, prefix, not_suffix):
+        def found():
+            for name in os.listdir(self.runtime):
+                if name.startswith(prefix) and not (not_suffix and name.endswith(not_suffix)):
+                    return name
+            if self.sway.poll() is not None:
+                raise RuntimeError(f"sway ended ({self.sway.returncode}): {self.log_text()}")
+            return None
+
+        return wait_until(found, f"the socket {prefix}* appearing")
+
+    def _listed_outputs(self):
+        """How many outputs sway lists; 0 while it does not answer yet."""
+        try:
+            return len(self.outputs())
+        except RuntimeError:
+            return 0
+
+    def _find_display(self):
+        """Xwayland's display, as sway hands it to the programs it starts."""
+        answer = os.path.join(self.runtime, "display")
+        self.swaymsg("exec", f"printf %s \"$DISPLAY\" > {answer}.part && mv {answer}.part {answer}")
+        wait_until(lambda: os.path.exists(answer), "sway telling its X display")
+        with open(answer, encoding="utf-8") as f:
+            display = f.read()
+        if not display:
+            raise RuntimeError(f"sway started no Xwayland: {self.log_text()}")
+        return display
+
+    def _xwayland_pid(self):
+        """The Xwayland serving this session's display: sway starts it
+        detached, so it is found by its display, which is unique while it
+        runs."""
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    argv = f.read().split(b"\0")
+            except OSError:
+                continue
+            if (len(argv) > 1 and os.path.basename(argv[0]) == b"Xwayland" and argv[1] == self.display.encode()
+                    and os.stat(f"/proc/{entry}").st_uid == self.user.uid):
+                return int(entry)
+        return None
+
+    def log_text(self):
+        with open(self.log.name, encoding="utf-8", errors="replace") as f:
+            return f.read()[-4000:]
+
+    def run_as_user(self, argv, input=None, timeout=20):
+        """Runs `argv` as the session's user, in the session; its standard
+        output, as bytes. Fails when it fails."""
+        result = subprocess.run(self.user.command(argv), env=self.env, input=input, capture_output=True,
+                                timeout=timeout)
+        if result.returncode != 0:
+            raise RuntimeError(f"{argv[0]} failed ({result.returncode}): {result.stderr.decode(errors='replace')}")
+        return result.stdout
+
+    def swaymsg(self, *command, kind=None):
+        """What sway answers to `command` (or to the message type `kind`,
+        e.g. "get_outputs"), as parsed JSON."""
+        argv = ["swaymsg", "--raw"] + (["--type", kind] if kind else []) + list(command)
+        return json.loads(self.run_as_user(argv))
+
+    def outputs(self):
+        """The active outputs: name to (x, y, width, height) in the layout."""
+        found = {}
+        for output in self.swaymsg(kind="get_outputs"):
+            if output.get("active"):
+                rect = output["rect"]
+                found[output["name"]] = (rect["x"], rect["y"], rect["width"], rect["height"])
+        return found
+
+    def layout_size(self):
+        """The width and height of the box holding every active output."""
+        rects = self.outputs().values()
+        return (max(x + width for x, y, width, height in rects), max(y + height for x, y, width, height in rects))
+
+    def add_output(self):
+        """Plugs in another headless output; its name, once sway lists it."""
+        before = set(self.outputs())
+        self.swaymsg("create_output")
+        added = wait_until(lambda: set(self.outputs()) - before, "a new output listed")
+        return added.pop()
+
+    def environment(self, wayland=True):
+        """What a program of this session has in its environment: the
+        Wayland display as a path (so the program may keep a runtime folder
+        of its own) and Xwayland's display; without `wayland`, only the X
+        display, so a toolkit chooses X11."""
+        env = {"DISPLAY": self.display}
+        if wayland:
+            env["WAYLAND_DISPLAY"] = self.wayland_display
+        return env
+
+    def attach(self, saver, wayland=True):
+        """Makes `saver` (an e2e.Saver of this session's user) start its
+        program in this session: see environment()."""
+        for name in DISPLAY_VARIABLES:
+            saver.env.pop(name, None)
+        saver.env.update(self.environment(wayland))
+
+    def type_keys(self, *keys):
+        """Presses and releases the named keys (xkb names: "a", "Escape",
+        "Return") one after another, on whatever window has the focus."""
+        argv = ["wtype"]
+        for key in keys:
+            argv += ["-k", key]
+        self.run_as_user(argv)
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to (x, y) in the layout, as a mouse would."""
+        self.pointer.move_to(x, y)
+
+    def click(self, button=VirtualPointer.LEFT):
+        self.pointer.click(button)
+
+    def screenshot(self, output, save_as=None):
+        """The picture on `output` now, as an e2e.Screenshot; also saved as
+        `save_as`.png where e2e.screenshot saves, when given."""
+        ppm = self.run_as_user(["grim", "-t", "ppm", "-o", output, "-"])
+        if save_as:
+            subprocess.run(["convert", "ppm:-", e2e.screenshot_path(save_as)], input=ppm, check=True, timeout=30)
+        return e2e.Screenshot(ppm=ppm)
+
+    def close(self):
+        """Ends sway and the Xwayland it started, waiting for both."""
+        if self.pointer:
+            self.pointer.close()
+        if self.sway and self.sway.poll() is None:
+            self.sway.terminate()
+            try:
+                self.sway.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.sway.kill()
+                self.sway.wait()
+        if self.xwayland:
+            # Xwayland ends by itself when its compositor goes.
+            try:
+                wait_until(lambda: (stat_fields(self.xwayland) or ["Z"])[0] == "Z", "Xwayland ending", timeout=10)
+            except RuntimeError:
+                os.kill(self.xwayland, 9)
+        if hasattr(self, "log"):
+            self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
