@@ -32,6 +32,8 @@ TOOLS = {"sway": "sway", "swaymsg": "sway", "Xwayland": "xwayland", "grim": "gri
          "xhost": "x11-xserver-utils"}
 
 OUTPUT_SIZE = (800, 600)
+# How long the session's own keyboard stays, at most: longer than any test.
+KEYBOARD_HELD_MS = 24 * 3600 * 1000
 
 # Variables of the tests' environment that would point sway or its clients
 # at another display server.
@@ -77,6 +79,7 @@ class SwaySession:
         self.sway = None
         self.xwayland = None
         self.pointer = None
+        self.keyboard = None
         try:
             self._start(outputs)
         except BaseException:
@@ -108,6 +111,12 @@ class SwaySession:
         self.run_as_user(["xhost", "+si:localuser:root"])
         self.xwayland = wait_until(self._xwayland_pid, "Xwayland started")
         self.pointer = VirtualPointer(self.wayland_display, self.layout_size())
+        # A keyboard that stays: a program learns of a keyboard only once the
+        # seat has one, and keys typed by a keyboard that comes and goes with
+        # them could arrive before the program has asked for it.
+        self.keyboard = subprocess.Popen(self.user.command(["wtype", "-s", str(KEYBOARD_HELD_MS)]), env=self.env,
+                                         stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+        wait_until(lambda: "keyboard" in self.seat_devices(), "the held keyboard listed")
 
     def _wait_for_socket(self, prefix, not_suffix):
         def found():
@@ -183,6 +192,10 @@ class SwaySession:
                 found[output["name"]] = (rect["x"], rect["y"], rect["width"], rect["height"])
         return found
 
+    def seat_devices(self):
+        """The types of the seat's input devices ("keyboard", "pointer")."""
+        return [device["type"] for seat in self.swaymsg(kind="get_seats") for device in seat["devices"]]
+
     def layout_size(self):
         """The width and height of the box holding every active output."""
         rects = self.outputs().values()
@@ -237,6 +250,9 @@ class SwaySession:
 
     def close(self):
         """Ends sway and the Xwayland it started, waiting for both."""
+        if self.keyboard:
+            self.keyboard.kill()
+            self.keyboard.wait()
         if self.pointer:
             self.pointer.close()
         if self.sway and self.sway.poll() is None:
