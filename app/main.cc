@@ -15,14 +15,11 @@
 #include "app/command_line.h"
 #include "app/unix_options.h"
 #include "core/random_generator.h"
-#include "ui/distribute_config_form.h"
-#include "ui/other_preview_form.h"
+#include "display/display_services.h"
 #include "music/music_module.h"
 #include "platform/exit_deadline.h"
-#include "platform/foreground_window.h"
 #include "platform/glib_timer.h"
 #include "platform/gstreamer_media_player.h"
-#include "platform/host_window.h"
 #include "platform/mpeg_module_file.h"
 #include "platform/program_path.h"
 #include "platform/registry_file.h"
@@ -32,9 +29,12 @@
 #include "platform/user_runtime_folder.h"
 #include "platform/web_renderer.h"
 #include "platform/website_data.h"
+#include "platform/x11/x11_display.h"
 #include "settings/file_helpers.h"
 #include "settings/settings_file.h"
 #include "show/missing_settings_page.h"
+#include "ui/distribute_config_form.h"
+#include "ui/other_preview_form.h"
 #include "ui/web_fullscreen_form.h"
 
 namespace websaver {
@@ -107,7 +107,7 @@ class StopSignals {
 // host gives it one. A host's window that is not there, or goes, ends the
 // show as the host's SIGTERM would: status 0.
 int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator& random, WindowHandle host_window,
-            WindowHandle saved_foreground_window) {
+            WindowHandle saved_foreground_window, const DisplayServices& display) {
   const bool hosted = host_window != 0;
   // A sound device's helper program that dies (ALSA's file plugin writes to
   // a pipe) must end the track with a failed write, not the show with a
@@ -135,12 +135,12 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
     }
   });
   {
-    std::optional<HostErrorTrap> host_errors;
+    std::unique_ptr<HostErrorTrap> host_errors;
     ShowPlacement placement;
     std::optional<HostArea> host_area;
     if (hosted) {
-      host_errors.emplace();
-      host_area = FindHostArea(host_window);
+      host_errors = display.host_windows.TrapHostErrors();
+      host_area = display.host_windows.FindHostArea(host_window);
       if (!host_area) {
         g_printerr("websaver: there is no window 0x%lx to show in\n", static_cast<unsigned long>(host_window));
         return 0;
@@ -150,27 +150,27 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
     ChooseWebRenderer();
     WebsiteData website_data(WebsiteFoldersOf(settings.location.SaverName));
     ToplevelWindow window(hosted ? MakeHostedWindow("WebFullscreenForm")
-                                 : MakeFullscreenWindow("WebFullscreenForm", placement.page_area));
+                                 : MakeFullscreenWindow("WebFullscreenForm", display.monitors, placement.page_area));
     MpegModuleFile mpeg_modules;
     GlibTimers timers;
     GStreamerMediaPlayers media_players;
     MusicModule music({mpeg_modules, timers, media_players, random});
     music.SetUseMediaPlayerForMp3(settings.setting.MediaPlayerMp3);
-    TWebFullscreenForm form(window.get(), placement, settings.setting, website_data, registry, random, music);
+    TWebFullscreenForm form(window.get(), placement, settings.setting, website_data, registry, random, music, display);
     stop_show = [&] { form.Stop(); };
-    std::optional<HostWatch> host;
+    std::unique_ptr<HostWatch> host;
     if (early_stop != 0) {
       // Stopped while starting: nothing is shown.
       form.Stop();
     } else if (hosted) {
-      host.emplace(
+      host = display.host_windows.WatchHost(
           host_window,
           [&](int width, int height) {
-            ResizeInsideHost(window.get(), width, height);
+            display.host_windows.ResizeInsideHost(window.get(), width, height);
             form.SetPageArea({0, 0, width, height});
           },
           [&] { form.Stop(); });
-      ShowInsideHost(window.get(), host_window, 0, 0, host_area->width, host_area->height);
+      display.host_windows.ShowInsideHost(window.get(), host_window, 0, 0, host_area->width, host_area->height);
       // Gone before the watch began: no news of it will come.
       if (!host->StillThere()) form.Stop();
     } else {
@@ -178,11 +178,22 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
     }
     form.Run();
     stop_show = nullptr;
-    if (!hosted) SetForegroundWindow(saved_foreground_window);
+    if (!hosted) display.foreground_window.SetForegroundWindow(saved_foreground_window);
   }
   // The teardown is over; whatever WebKit or the sound left running goes.
   EndHelperProcesses();
   return 0;
+}
+
+// The display server to show on: the one asked for, else Wayland when the
+// session has one that GDK opens, else X11. A Wayland display that does not
+// open leaves the toolkit free to open an X11 one.
+DisplayServerKind ChooseDisplayServer(std::optional<DisplayServerKind> asked) {
+  if (asked) return *asked;
+  const char* wayland_display = g_getenv("WAYLAND_DISPLAY");
+  if (wayland_display == nullptr || *wayland_display == '\0') return DisplayServerKind::kX11;
+  gdk_set_allowed_backends("wayland");
+  return gtk_init_check(nullptr, nullptr) ? DisplayServerKind::kWayland : DisplayServerKind::kX11;
 }
 
 int Run(int argc, char** argv) {
@@ -205,6 +216,12 @@ int Run(int argc, char** argv) {
     case UnixAction::kRun:
       break;
   }
+  if (ChooseDisplayServer(options.display_server) == DisplayServerKind::kWayland) {
+    g_printerr("websaver: there is no Wayland support yet; --display-server=x11 runs it on X11\n");
+    return 1;
+  }
+  X11Display x11_display;
+  const DisplayServices display = x11_display.Services();
   SetMissingRuntimeFolder();
 
   // Hosts start one show per monitor, each in a window of its own: those
@@ -218,7 +235,7 @@ int Run(int argc, char** argv) {
   if (host_window != 0) {
     startup.RunMode = kShowMode;
   } else {
-    startup = ParseCommandLine(arguments, GetForegroundWindow);
+    startup = ParseCommandLine(options.switches, [&] { return display.foreground_window.GetForegroundWindow(); });
   }
   if (startup.RunMode != kShowMode) ReleaseEarlyStops();
 
@@ -252,16 +269,16 @@ int Run(int argc, char** argv) {
       break;
     }
     case kShowMode:
-      return RunShow(settings, registry, random, host_window, startup.SavedForegroundWindow);
+      return RunShow(settings, registry, random, host_window, startup.SavedForegroundWindow, display);
     case kPreviewMode: {
       std::optional<HostArea> area;
       if (startup.ParentWindow != 0) {
         // A host window that is gone, or never was, leaves nothing to show.
-        area = FindHostArea(startup.ParentWindow);
+        area = display.host_windows.FindHostArea(startup.ParentWindow);
         if (!area) return 0;
       }
       TOtherPreviewForm form(settings.setting, program_path);
-      if (area) form.ShowInside(startup.ParentWindow, area->width, area->height);
+      if (area) form.ShowInside(display.host_windows, startup.ParentWindow, area->width, area->height);
       RunMainWindow(form.Window());
       break;
     }

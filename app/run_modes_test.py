@@ -15,17 +15,20 @@ class RunModesTest(unittest.TestCase):
         self.saver = e2e.Saver()
         self.addCleanup(self.saver.close)
 
+    def assert_show_covers_the_screen_and_ends_on_a_key(self, *arguments):
+        show = self.saver.start(*arguments)
+        window = e2e.wait_for_window(show)
+        width, height = e2e.screen_size()
+        self.assertEqual(e2e.window_geometry(window), (0, 0, width, height))
+        e2e.xdotool("windowfocus", "--sync", str(window))
+        e2e.xdotool("key", "space")
+        self.assertEqual(e2e.wait_for_exit(show), 0)
+
     def test_show_covers_the_screen_and_ends_on_a_key(self):
         # A capital H is a switch letter, never the help.
         for switch in ("/s", "-H"):
             with self.subTest(switch=switch):
-                show = self.saver.start(switch)
-                window = e2e.wait_for_window(show)
-                width, height = e2e.screen_size()
-                self.assertEqual(e2e.window_geometry(window), (0, 0, width, height))
-                e2e.xdotool("windowfocus", "--sync", str(window))
-                e2e.xdotool("key", "space")
-                self.assertEqual(e2e.wait_for_exit(show), 0)
+                self.assert_show_covers_the_screen_and_ends_on_a_key(switch)
 
     def test_configure_modes_open_the_dialog(self):
         for args in ([], ["/c"], ["-C"], ["/c:1234"], ["/p"], ["/a"], [""]):
@@ -98,6 +101,7 @@ class RunModesTest(unittest.TestCase):
             (["-version"], 0, "websaver 1.0.0\n", "stdout"),
             (["--fullscreen"], 2, "unknown option --fullscreen", "stderr"),
             (["--window-id", "nowhere"], 2, "not the id of an X window: nowhere", "stderr"),
+            (["--display-server=mir", "/s"], 2, "not a display server: mir", "stderr"),
         ]
         for arguments, status, text, stream in cases:
             with self.subTest(arguments=arguments):
@@ -109,6 +113,24 @@ class RunModesTest(unittest.TestCase):
                     self.assertIn("Usage: ", err)
                     self.assertEqual(out, "")
         self.assertIsNone(show.poll())
+
+    def test_wayland_asked_for_is_refused_in_one_line(self):
+        for arguments in (["--display-server=wayland", "/s"], ["/c", "--display-server", "wayland"]):
+            with self.subTest(arguments=arguments):
+                process = self.saver.start(*arguments)
+                out, err = process.communicate(timeout=10)
+                self.assertEqual(process.returncode, 1)
+                self.assertEqual(out, "")
+                self.assertEqual(len(err.splitlines()), 1, err)
+                self.assertIn("Wayland", err)
+                self.assertIn("--display-server=x11", err)
+
+    def test_the_show_runs_on_x11_when_asked_or_when_the_sessions_wayland_does_not_open(self):
+        # A Wayland display named by the session that is not there.
+        self.saver.env = dict(self.saver.env, WAYLAND_DISPLAY="websaver-no-such-wayland-display")
+        for arguments in (["/s"], ["--display-server=x11", "/s"], ["/s", "-display-server", "x11"]):
+            with self.subTest(arguments=arguments):
+                self.assert_show_covers_the_screen_and_ends_on_a_key(*arguments)
 
 
 if __name__ == "__main__":

@@ -23,6 +23,22 @@ bool IsOption(std::string_view argument, std::string_view name) {
   return argument == std::string("-").append(name) || argument == std::string("--").append(name);
 }
 
+// The value of "-name=value" or "--name=value", or nullopt for any other
+// argument.
+std::optional<std::string_view> JoinedValue(std::string_view argument, std::string_view name) {
+  for (std::string_view dashes : {"--", "-"}) {
+    const std::string prefix = std::string(dashes).append(name).append("=");
+    if (argument.starts_with(prefix)) return argument.substr(prefix.size());
+  }
+  return std::nullopt;
+}
+
+std::optional<DisplayServerKind> ParseDisplayServer(std::string_view name) {
+  if (name == "x11") return DisplayServerKind::kX11;
+  if (name == "wayland") return DisplayServerKind::kWayland;
+  return std::nullopt;
+}
+
 }  // namespace
 
 UnixOptions ParseUnixOptions(const std::vector<std::string>& arguments,
@@ -32,10 +48,21 @@ UnixOptions ParseUnixOptions(const std::vector<std::string>& arguments,
   };
   std::optional<WindowHandle> given_window;
   bool root = false;
+  UnixOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "-h" || IsOption(argument, "help")) return UnixOptions{.action = UnixAction::kHelp};
     if (argument == "-v" || IsOption(argument, "version")) return UnixOptions{.action = UnixAction::kVersion};
+    std::optional<std::string_view> display_server = JoinedValue(argument, "display-server");
+    if (IsOption(argument, "display-server")) {
+      if (i + 1 >= arguments.size()) return usage_error(argument + " needs x11 or wayland");
+      display_server = arguments[++i];
+    }
+    if (display_server) {
+      options.display_server = ParseDisplayServer(*display_server);
+      if (!options.display_server) return usage_error("not a display server: " + std::string(*display_server));
+      continue;
+    }
     if (IsOption(argument, "window-id")) {
       if (i + 1 >= arguments.size()) return usage_error(argument + " needs the id of an X window");
       given_window = ParseWindowId(arguments[++i]);
@@ -45,18 +72,21 @@ UnixOptions ParseUnixOptions(const std::vector<std::string>& arguments,
     } else if (argument.starts_with("--")) {
       return usage_error("unknown option " + argument);
     }
+    options.switches.push_back(argument);
   }
-  if (!given_window && (root || arguments.empty()) && xscreensaver_window) {
+  if (!given_window && (root || options.switches.empty()) && xscreensaver_window) {
     // A variable that names no window leaves the show on the whole screen.
     given_window = ParseWindowId(*xscreensaver_window);
   }
-  return UnixOptions{.host_window = given_window.value_or(0)};
+  options.host_window = given_window.value_or(0);
+  return options;
 }
 
 std::string ShortUsageText(std::string_view program) {
   const std::string name(program);
   return "Usage: " + name + " [/s | /c | /p ID | /a ID]\n" +  //
          "       " + name + " [-root] [-window-id ID]\n" +    //
+         "       " + name + " --display-server=x11|wayland ...\n" +  //
          "       " + name + " -h | --help | -v | --version\n";
 }
 
@@ -71,6 +101,9 @@ std::string UsageText(std::string_view program) {
          "  /a ID            nothing: the password is your login password\n"
          "  -window-id ID    the show inside a screensaver host's window ID (0x hex or decimal)\n"
          "  -root            the show inside $XSCREENSAVER_WINDOW when it is set, else on the whole screen\n"
+         "  --display-server=x11|wayland\n"
+         "                   the display server to use, with any of the above; without it, the\n"
+         "                   session's: Wayland where it has one, else X11\n"
          "  -h, --help       this text\n"
          "  -v, --version    the version\n"
          "\n"

@@ -6,6 +6,8 @@
 //   -window-id ID, --window-id ID   show inside the host's window ID (0x hex or decimal)
 //   -root, --root                   inside $XSCREENSAVER_WINDOW when it is set, else on the whole screen
 //   (no argument)                   inside $XSCREENSAVER_WINDOW when it is set
+//   --display-server=x11|wayland    the display server to use, instead of the session's
+//   (also --display-server NAME)
 //   -h, -help, --help               the usage to stdout, and end, without reading any settings
 //   -v, -version, --version         the version to stdout, and end, likewise
 //
@@ -13,7 +15,8 @@
 // switches, where a dash and a letter other than A, C or P would start the
 // show: "/h", "/v", "-H" and "-V" still do. Any other argument that starts
 // with "--" is a mistake: a usage to stderr and exit status 2, never a show
-// by accident.
+// by accident. The display-server option goes with any other argument and
+// is taken out of those the Windows switches read.
 #pragma once
 
 #include <optional>
@@ -27,10 +30,16 @@ namespace websaver {
 
 enum class UnixAction { kRun, kHelp, kVersion, kUsageError };
 
+enum class DisplayServerKind { kX11, kWayland };
+
 struct UnixOptions {
   UnixAction action = UnixAction::kRun;
   // The host's window the show runs in; 0 when the show is not hosted.
   WindowHandle host_window = 0;
+  // The display server asked for; nullopt for the session's own.
+  std::optional<DisplayServerKind> display_server = std::nullopt;
+  // The arguments left for the Windows switches, in their order.
+  std::vector<std::string> switches = {};
   // What was wrong, for kUsageError.
   std::string error = {};
 };

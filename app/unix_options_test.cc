@@ -84,11 +84,59 @@ TEST(ParseUnixOptions, AnswersHelpAndVersionAndRefusesTheUnknown) {
   }
 }
 
+TEST(ParseUnixOptions, TakesTheDisplayServerOutOfTheSwitches) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<DisplayServerKind> display_server;
+    std::vector<std::string> switches;
+    WindowHandle host_window;
+  };
+  const Case cases[] = {
+      {{"--display-server=x11"}, DisplayServerKind::kX11, {}, 0x2a00007},
+      {{"--display-server=wayland", "/s"}, DisplayServerKind::kWayland, {"/s"}, 0},
+      {{"/p", "1234", "-display-server=x11"}, DisplayServerKind::kX11, {"/p", "1234"}, 0},
+      {{"--display-server", "wayland", "/c"}, DisplayServerKind::kWayland, {"/c"}, 0},
+      {{"-display-server", "x11", "-root"}, DisplayServerKind::kX11, {"-root"}, 0x2a00007},
+      {{"--display-server=wayland", "--display-server=x11"}, DisplayServerKind::kX11, {}, 0x2a00007},
+      {{"--window-id", "0x400001", "--display-server=x11"}, DisplayServerKind::kX11, {"--window-id"}, 0x400001},
+      {{"/s"}, std::nullopt, {"/s"}, 0},
+      {{}, std::nullopt, {}, 0x2a00007},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+    const UnixOptions options = ParseUnixOptions(c.arguments, "0x2a00007");
+    EXPECT_EQ(options.action, UnixAction::kRun) << shown;
+    EXPECT_EQ(options.display_server, c.display_server) << shown;
+    EXPECT_EQ(options.switches, c.switches) << shown;
+    EXPECT_EQ(options.host_window, c.host_window) << shown;
+  }
+}
+
+TEST(ParseUnixOptions, RefusesAnUnknownDisplayServer) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--display-server=X11"}, "not a display server: X11"},
+      {{"--display-server=mir", "/s"}, "not a display server: mir"},
+      {{"--display-server="}, "not a display server: "},
+      {{"/s", "--display-server"}, "--display-server needs x11 or wayland"},
+  };
+  for (const Case& c : cases) {
+    const UnixOptions options = ParseUnixOptions(c.arguments, std::nullopt);
+    EXPECT_EQ(options.action, UnixAction::kUsageError) << c.error;
+    EXPECT_EQ(options.error, c.error);
+  }
+}
+
 TEST(UsageText, NamesTheProgramAndEveryOption) {
   const std::string usage = UsageText("Web Show");
   EXPECT_TRUE(usage.starts_with("Usage: Web Show "));
   for (const char* option :
-       {"/s", "/c", "/p ID", "/a ID", "-window-id ID", "-root", "-h", "--help", "-v", "--version"}) {
+       {"/s", "/c", "/p ID", "/a ID", "-window-id ID", "-root", "--display-server=x11|wayland", "-h", "--help", "-v",
+        "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

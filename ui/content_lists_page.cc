@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "ui/config_dialog_look.h"
 #include "dialogs/config_dialog_model.h"
+#include "ui/config_dialog_look.h"
 
 namespace websaver {
 namespace {

@@ -3,7 +3,6 @@
 #include "core/display_text.h"
 #include "core/web_links.h"
 #include "dialogs/preview_name.h"
-#include "platform/host_window.h"
 #include "platform/open_link.h"
 #include "platform/widget_style.h"
 
@@ -67,13 +66,13 @@ TOtherPreviewForm::TOtherPreviewForm(const TSaverSetting& setting, const std::st
   gtk_container_add(GTK_CONTAINER(window), layout);
 }
 
-void TOtherPreviewForm::ShowInside(WindowHandle host, int width, int height) {
+void TOtherPreviewForm::ShowInside(HostWindows& host_windows, WindowHandle host, int width, int height) {
   GtkWindow* window = window_.get();
   gtk_window_set_skip_taskbar_hint(window, TRUE);
   gtk_window_set_decorated(window, FALSE);
   // A child has no frame: its client area starts at the host's origin and
   // reaches 10 pixels past the host's right and bottom edges.
-  ShowInsideHost(window, host, 0, 0, width + 10, height + 10);
+  host_windows.ShowInsideHost(window, host, 0, 0, width + 10, height + 10);
 }
 
 gboolean TOtherPreviewForm::Label2Click(GtkWidget*, GdkEvent*, gpointer) {

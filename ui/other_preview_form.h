@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/window_handle.h"
+#include "display/host_window.h"
 #include "platform/toplevel_window.h"
 #include "settings/saver_setting.h"
 
@@ -25,7 +26,7 @@ class TOtherPreviewForm {
   GtkWindow* Window() const { return window_.get(); }
 
   // Shows the form inside `host`, whose size is `width` by `height`.
-  void ShowInside(WindowHandle host, int width, int height);
+  void ShowInside(HostWindows& host_windows, WindowHandle host, int width, int height);
 
  private:
   static gboolean Label2Click(GtkWidget* widget, GdkEvent* event, gpointer);

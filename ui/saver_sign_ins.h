@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "ui/sign_in_window.h"
 #include "platform/toplevel_window.h"
 #include "platform/website_data.h"
+#include "ui/sign_in_window.h"
 
 namespace websaver {
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <exception>
-#include <vector>
 
 #include "platform/exit_deadline.h"
 #include "platform/message_box.h"
@@ -37,22 +36,12 @@ void AtCBoundary(const char* what, OnFailure on_failure, Step step) {
   if (on_failure == OnFailure::kEnd) ExitDeadline::Process().Arm(kEndingBudget);
 }
 
-// The monitors' layout: the pages on the primary monitor (without RandR's
-// notion of one, the first), black over the rest.
-ShowLayout MonitorsLayout() {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-  std::vector<Rect> monitors;
-  std::size_t primary_index = 0;
-  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
-    if (monitor == primary) primary_index = monitors.size();
-    monitors.push_back({area.x, area.y, area.x + area.width, area.y + area.height});
-  }
-  if (monitors.empty()) monitors.push_back({0, 0, 640, 480});
-  return CoverMonitors(monitors, primary_index);
+// The monitors' layout: the pages on the primary monitor, black over the
+// rest. Without a monitor the window still gets a size.
+ShowLayout MonitorsLayout(Monitors& monitors) {
+  MonitorList list = monitors.List();
+  if (list.areas.empty()) list = {{{0, 0, 640, 480}}, 0};
+  return CoverMonitors(list.areas, list.primary);
 }
 
 GtkWindow* MakeBlackWindow(const char* title) {
@@ -83,10 +72,10 @@ InputEvent InputEventOf(const GdkEvent* event) {
 
 }  // namespace
 
-GtkWindow* MakeFullscreenWindow(const char* title, GdkRectangle& page_area) {
+GtkWindow* MakeFullscreenWindow(const char* title, Monitors& monitors, GdkRectangle& page_area) {
   GtkWindow* window = MakeBlackWindow(title);
   gtk_window_set_keep_above(window, TRUE);
-  const ShowLayout layout = MonitorsLayout();
+  const ShowLayout layout = MonitorsLayout(monitors);
   gtk_window_move(window, layout.window.left, layout.window.top);
   gtk_window_set_default_size(window, RectWidth(layout.window), RectHeight(layout.window));
   gtk_widget_set_size_request(GTK_WIDGET(window), RectWidth(layout.window), RectHeight(layout.window));
@@ -98,11 +87,12 @@ GtkWindow* MakeHostedWindow(const char* title) { return MakeBlackWindow(title); 
 
 TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& placement, const TSaverSetting& setting,
                                        const WebsiteData& website_data, const Registry& registry,
-                                       RandomGenerator& random, BackgroundMusic& music)
+                                       RandomGenerator& random, BackgroundMusic& music,
+                                       const DisplayServices& display)
     : window_(window),
       hosted_(placement.hosted),
       website_data_(website_data),
-      saver_state_(window),
+      saver_state_(window, display),
       password_(window),
       Timer1(100, [this] { show_.Timer1Timer(); }),
       MouseTimer(2000, [this] { show_.MouseTimerTimer(); }),

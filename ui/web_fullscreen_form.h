@@ -23,10 +23,11 @@
 
 #include "core/random_generator.h"
 #include "core/registry.h"
+#include "display/display_services.h"
+#include "display/screen_saver_state.h"
 #include "music/background_music.h"
 #include "platform/glib_timer.h"
 #include "platform/pam_password_prompt.h"
-#include "platform/screen_saver_state.h"
 #include "platform/website_data.h"
 #include "settings/saver_setting.h"
 #include "show/show_window.h"
@@ -45,10 +46,11 @@ struct ShowPlacement {
 class TWebFullscreenForm : public ShowWindow {
  public:
   // Runs the show of `setting` in `window`, with the saver's website data
-  // `website_data`; both must outlive the form.
+  // `website_data` and the display server's services `display`; all of
+  // them must outlive the form.
   TWebFullscreenForm(GtkWindow* window, const ShowPlacement& placement, const TSaverSetting& setting,
                      const WebsiteData& website_data, const Registry& registry, RandomGenerator& random,
-                     BackgroundMusic& music);
+                     BackgroundMusic& music, const DisplayServices& display);
   ~TWebFullscreenForm() override;
   TWebFullscreenForm(const TWebFullscreenForm&) = delete;
   TWebFullscreenForm& operator=(const TWebFullscreenForm&) = delete;
@@ -100,7 +102,7 @@ class TWebFullscreenForm : public ShowWindow {
 // monitor, placed and sized by the program itself so that it does so with
 // or without a window manager; `page_area` is set to the primary monitor's
 // part of it, where the pages show.
-GtkWindow* MakeFullscreenWindow(const char* title, GdkRectangle& page_area);
+GtkWindow* MakeFullscreenWindow(const char* title, Monitors& monitors, GdkRectangle& page_area);
 
 // A borderless, black window to go inside a host's window.
 GtkWindow* MakeHostedWindow(const char* title);

@@ -1,9 +1,9 @@
-#include "platform/foreground_window.h"
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <memory>
+
+#include "platform/x11/x11_display.h"
 
 namespace websaver {
 namespace {
@@ -15,7 +15,7 @@ using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
 
 }  // namespace
 
-WindowHandle GetForegroundWindow() {
+WindowHandle X11ForegroundWindow::GetForegroundWindow() {
   DisplayHandle display(XOpenDisplay(nullptr));
   if (!display) return 0;
   Atom active = XInternAtom(display.get(), "_NET_ACTIVE_WINDOW", True);
@@ -37,7 +37,7 @@ WindowHandle GetForegroundWindow() {
   return window;
 }
 
-void SetForegroundWindow(WindowHandle window) {
+void X11ForegroundWindow::SetForegroundWindow(WindowHandle window) {
   if (window == 0) return;
   DisplayHandle display(XOpenDisplay(nullptr));
   if (!display) return;

@@ -1,0 +1,31 @@
+#include "display/screen_saver_state.h"
+
+namespace websaver {
+
+ScreenSaverState::~ScreenSaverState() {
+  SetRunning(false);
+  while (cursor_counter_ < 0) ShowCursor(true);
+}
+
+void ScreenSaverState::SetRunning(bool running) {
+  if (running == running_) return;
+  running_ = running;
+  display_.screen_saver.SetHeld(running);
+  if (running) {
+    display_.input.Grab(window_);
+  } else {
+    display_.input.Release();
+  }
+}
+
+void ScreenSaverState::ShowCursor(bool show) {
+  const int before = cursor_counter_;
+  cursor_counter_ += show ? 1 : -1;
+  if (before >= 0 && cursor_counter_ < 0) {
+    display_.cursor.SetHidden(window_, true);
+  } else if (before < 0 && cursor_counter_ >= 0) {
+    display_.cursor.SetHidden(window_, false);
+  }
+}
+
+}  // namespace websaver
