@@ -14,6 +14,7 @@
 #include "platform/pam_service.h"
 #include "platform/secret_entry_buffer.h"
 #include "platform/toplevel_window.h"
+#include "platform/wayland/overlay_dialog.h"
 
 namespace websaver {
 namespace {
@@ -102,6 +103,7 @@ class PamPasswordPrompt::Session {
   void Say(const std::string& text);
 
   ToplevelWindow dialog_;
+  DialogOverShow over_show_;
   GtkWidget* entry_;
   GtkWidget* message_;
   std::unique_ptr<GMainLoop, LoopUnref> loop_{g_main_loop_new(nullptr, FALSE)};
@@ -113,6 +115,7 @@ class PamPasswordPrompt::Session {
 PamPasswordPrompt::Session::Session(GtkWindow* parent)
     : dialog_(GTK_WINDOW(gtk_dialog_new_with_buttons("websaver", parent, GTK_DIALOG_MODAL, "_Cancel",
                                                      GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_OK, nullptr))),
+      over_show_(dialog_.get(), parent),
       entry_(NewEntry()),
       message_(gtk_label_new("")) {
   GtkWindow* window = dialog_.get();

@@ -1,0 +1,48 @@
+// The full-screen show's windows on a Wayland session: one black window per
+// output, the pages on the primary output's (the first output's when the
+// compositor names no primary, which Wayland has no notion of).
+//
+// Where the compositor offers layer-shell (sway, Hyprland, river, KDE
+// Plasma), each window is a surface of the overlay layer, anchored to the
+// four edges of its output and ignoring the panels' exclusive zones, so
+// nothing shows above or around it; the pages' surface takes the keyboard
+// exclusively, which is how a screensaver holds the input on Wayland.
+// Elsewhere (GNOME) each window is an ordinary window made full-screen on
+// its output: it lies above the panels only as far as the compositor lets
+// a full-screen window, and has the keyboard only while it has the focus.
+//
+// The windows are made with the object and destroyed with it. Main thread
+// only.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/toplevel_window.h"
+
+namespace websaver {
+
+class ShowSurfaces {
+ public:
+  // Makes the windows, titled `title`, not yet shown.
+  explicit ShowSurfaces(const char* title);
+  ShowSurfaces(const ShowSurfaces&) = delete;
+  ShowSurfaces& operator=(const ShowSurfaces&) = delete;
+
+  // The window the pages show in.
+  GtkWindow* PagesWindow() const { return windows_.front()->get(); }
+  // Where the pages show in it: the whole of its output.
+  GdkRectangle PageArea() const { return page_area_; }
+  // Every window, the pages' first.
+  std::vector<GtkWindow*> Windows() const;
+  // Shows the black windows, then the pages' window with all it holds.
+  void ShowAll();
+
+ private:
+  std::vector<std::unique_ptr<ToplevelWindow>> windows_;
+  GdkRectangle page_area_{};
+};
+
+}  // namespace websaver
