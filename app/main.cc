@@ -29,6 +29,8 @@
 #include "platform/user_runtime_folder.h"
 #include "platform/web_renderer.h"
 #include "platform/website_data.h"
+#include "platform/wayland/show_surfaces.h"
+#include "platform/wayland/wayland_display.h"
 #include "platform/x11/x11_display.h"
 #include "settings/file_helpers.h"
 #include "settings/settings_file.h"
@@ -107,7 +109,7 @@ class StopSignals {
 // host gives it one. A host's window that is not there, or goes, ends the
 // show as the host's SIGTERM would: status 0.
 int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator& random, WindowHandle host_window,
-            WindowHandle saved_foreground_window, const DisplayServices& display) {
+            WindowHandle saved_foreground_window, const DisplayServices& display, bool wayland) {
   const bool hosted = host_window != 0;
   // A sound device's helper program that dies (ALSA's file plugin writes to
   // a pipe) must end the track with a failed write, not the show with a
@@ -149,14 +151,24 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
     }
     ChooseWebRenderer();
     WebsiteData website_data(WebsiteFoldersOf(settings.location.SaverName));
-    ToplevelWindow window(hosted ? MakeHostedWindow("WebFullscreenForm")
-                                 : MakeFullscreenWindow("WebFullscreenForm", display.monitors, placement.page_area));
+    // The show's windows: on Wayland, one per output; on X11, one over
+    // them all, or one inside the host's window.
+    std::optional<ShowSurfaces> surfaces;
+    std::optional<ToplevelWindow> x11_window;
+    if (wayland) {
+      surfaces.emplace("WebFullscreenForm", display.monitors);
+      placement.page_area = surfaces->PageArea();
+    } else {
+      x11_window.emplace(hosted ? MakeHostedWindow("WebFullscreenForm")
+                                : MakeFullscreenWindow("WebFullscreenForm", display.monitors, placement.page_area));
+    }
+    GtkWindow* window = surfaces ? surfaces->PagesWindow() : x11_window->get();
     MpegModuleFile mpeg_modules;
     GlibTimers timers;
     GStreamerMediaPlayers media_players;
     MusicModule music({mpeg_modules, timers, media_players, random});
     music.SetUseMediaPlayerForMp3(settings.setting.MediaPlayerMp3);
-    TWebFullscreenForm form(window.get(), placement, settings.setting, website_data, registry, random, music, display);
+    TWebFullscreenForm form(window, placement, settings.setting, website_data, registry, random, music, display);
     stop_show = [&] { form.Stop(); };
     std::unique_ptr<HostWatch> host;
     if (early_stop != 0) {
@@ -166,15 +178,17 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
       host = display.host_windows.WatchHost(
           host_window,
           [&](int width, int height) {
-            display.host_windows.ResizeInsideHost(window.get(), width, height);
+            display.host_windows.ResizeInsideHost(window, width, height);
             form.SetPageArea({0, 0, width, height});
           },
           [&] { form.Stop(); });
-      display.host_windows.ShowInsideHost(window.get(), host_window, 0, 0, host_area->width, host_area->height);
+      display.host_windows.ShowInsideHost(window, host_window, 0, 0, host_area->width, host_area->height);
       // Gone before the watch began: no news of it will come.
       if (!host->StillThere()) form.Stop();
+    } else if (surfaces) {
+      surfaces->ShowAll();
     } else {
-      gtk_widget_show_all(GTK_WIDGET(window.get()));
+      gtk_widget_show_all(GTK_WIDGET(window));
     }
     form.Run();
     stop_show = nullptr;
@@ -216,12 +230,15 @@ int Run(int argc, char** argv) {
     case UnixAction::kRun:
       break;
   }
-  if (ChooseDisplayServer(options.display_server) == DisplayServerKind::kWayland) {
-    g_printerr("websaver: there is no Wayland support yet; --display-server=x11 runs it on X11\n");
-    return 1;
-  }
+  // A screensaver host's window is an X11 window: a hosted show is an X11
+  // client unless asked otherwise.
+  const bool wayland =
+      (options.host_window != 0 && !options.display_server ? DisplayServerKind::kX11
+                                                            : ChooseDisplayServer(options.display_server)) ==
+      DisplayServerKind::kWayland;
   X11Display x11_display;
-  const DisplayServices display = x11_display.Services();
+  WaylandDisplay wayland_display;
+  const DisplayServices display = wayland ? wayland_display.Services() : x11_display.Services();
   SetMissingRuntimeFolder();
 
   // Hosts start one show per monitor, each in a window of its own: those
@@ -252,10 +269,10 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
-  // Window ids, the preview host's and the window manager's, are X11's.
-  gdk_set_allowed_backends("x11");
+  gdk_set_allowed_backends(wayland ? "wayland" : "x11");
   if (!gtk_init_check(nullptr, nullptr)) {
-    g_printerr("websaver: cannot open the display \"%s\"\n", g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "");
+    const char* name = g_getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    g_printerr("websaver: cannot open the %sdisplay \"%s\"\n", wayland ? "Wayland " : "", name ? name : "");
     return 1;
   }
   switch (startup.RunMode) {
@@ -269,9 +286,14 @@ int Run(int argc, char** argv) {
       break;
     }
     case kShowMode:
-      return RunShow(settings, registry, random, host_window, startup.SavedForegroundWindow, display);
+      return RunShow(settings, registry, random, host_window, startup.SavedForegroundWindow, display, wayland);
     case kPreviewMode: {
       std::optional<HostArea> area;
+      if (startup.ParentWindow != 0 && wayland) {
+        g_printerr("websaver: the preview draws inside an X11 window, and Wayland has none: "
+                   "--display-server=x11 previews through Xwayland\n");
+        return 0;
+      }
       if (startup.ParentWindow != 0) {
         // A host window that is gone, or never was, leaves nothing to show.
         area = display.host_windows.FindHostArea(startup.ParentWindow);

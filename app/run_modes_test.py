@@ -114,7 +114,7 @@ class RunModesTest(unittest.TestCase):
                     self.assertEqual(out, "")
         self.assertIsNone(show.poll())
 
-    def test_wayland_asked_for_is_refused_in_one_line(self):
+    def test_wayland_asked_for_without_a_compositor_fails_in_one_line(self):
         for arguments in (["--display-server=wayland", "/s"], ["/c", "--display-server", "wayland"]):
             with self.subTest(arguments=arguments):
                 process = self.saver.start(*arguments)
@@ -122,8 +122,7 @@ class RunModesTest(unittest.TestCase):
                 self.assertEqual(process.returncode, 1)
                 self.assertEqual(out, "")
                 self.assertEqual(len(err.splitlines()), 1, err)
-                self.assertIn("Wayland", err)
-                self.assertIn("--display-server=x11", err)
+                self.assertIn("cannot open the Wayland display", err)
 
     def test_the_show_runs_on_x11_when_asked_or_when_the_sessions_wayland_does_not_open(self):
         # A Wayland display named by the session that is not there.

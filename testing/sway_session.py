@@ -28,8 +28,7 @@ from unprivileged_user import UnprivilegedUser
 from wayland_pointer import VirtualPointer
 
 # The tools, and the Debian packages they come in.
-TOOLS = {"sway": "sway", "swaymsg": "sway", "Xwayland": "xwayland", "grim": "grim", "wtype": "wtype",
-         "xhost": "x11-xserver-utils"}
+TOOLS = {"sway": "sway", "swaymsg": "sway", "Xwayland": "xwayland", "grim": "grim", "xhost": "x11-xserver-utils"}
 
 OUTPUT_SIZE = (800, 600)
 # How long the session's own keyboard stays, at most: longer than any test.
@@ -50,6 +49,14 @@ def wait_until(condition, what, timeout=20):
             return value
         time.sleep(0.05)
     raise RuntimeError(f"the sway session: {what} did not happen in {timeout} s")
+
+
+def keyboard_program():
+    """The tests' keyboard, built beside the program."""
+    path = os.path.join(os.path.dirname(e2e.binary()), "wayland_keyboard")
+    if not os.access(path, os.X_OK):
+        raise RuntimeError(f"the sway session types with {path}: build the target wayland_keyboard")
+    return path
 
 
 def config_text(outputs):
@@ -227,11 +234,13 @@ class SwaySession:
 
     def type_keys(self, *keys):
         """Presses and releases the named keys (xkb names: "a", "Escape",
-        "Return") one after another, on whatever window has the focus."""
-        argv = ["wtype"]
-        for key in keys:
-            argv += ["-k", key]
-        self.run_as_user(argv)
+        "Return") one after another, on whatever window has the focus, with
+        a US keyboard's keymap (testing/wayland_keyboard.cc)."""
+        self.run_as_user([keyboard_program(), *keys])
+
+    def type_text(self, text):
+        """Types `text`, small letters and spaces, as type_keys does."""
+        self.type_keys(*("space" if character == " " else character for character in text))
 
     def move_pointer(self, x, y):
         """Moves the pointer to (x, y) in the layout, as a mouse would."""

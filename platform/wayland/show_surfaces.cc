@@ -2,28 +2,27 @@
 
 #include <gtk-layer-shell.h>
 
+#include <utility>
+
 #include "platform/widget_style.h"
 
 namespace websaver {
 namespace {
 
-// The outputs' numbers, the pages' first.
-std::vector<int> OutputsPagesFirst(GdkDisplay* display) {
-  std::vector<int> outputs;
-  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+// GDK's number for `monitor`, which a full-screen request names it by.
+int MonitorNumber(GdkDisplay* display, GdkMonitor* monitor) {
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    if (gdk_display_get_monitor(display, i) == primary) outputs.insert(outputs.begin(), i);
-    else outputs.push_back(i);
+    if (gdk_display_get_monitor(display, i) == monitor) return i;
   }
-  return outputs;
+  return 0;
 }
 
-void CoverOutput(GtkWindow* window, GdkDisplay* display, int number) {
+void CoverOutput(GtkWindow* window, GdkMonitor* output) {
+  GdkDisplay* display = gdk_monitor_get_display(output);
   if (!gtk_layer_is_supported()) {
-    gtk_window_fullscreen_on_monitor(window, gdk_display_get_default_screen(display), number);
+    gtk_window_fullscreen_on_monitor(window, gdk_display_get_default_screen(display), MonitorNumber(display, output));
     return;
   }
-  GdkMonitor* output = gdk_display_get_monitor(display, number);
   gtk_layer_init_for_window(window);
   gtk_layer_set_namespace(window, "websaver");
   gtk_layer_set_layer(window, GTK_LAYER_SHELL_LAYER_OVERLAY);
@@ -36,39 +35,37 @@ void CoverOutput(GtkWindow* window, GdkDisplay* display, int number) {
   gtk_layer_set_exclusive_zone(window, -1);
 }
 
+GtkWindow* MakeBlackWindow(const char* title) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, title);
+  gtk_window_set_decorated(window, FALSE);
+  ApplyWidgetCss(GTK_WIDGET(window), "window { background-color: black; }");
+  return window;
+}
+
 }  // namespace
 
-ShowSurfaces::ShowSurfaces(const char* title) {
+ShowSurfaces::ShowSurfaces(const char* title, Monitors& monitors) {
   GdkDisplay* display = gdk_display_get_default();
-  for (int output : OutputsPagesFirst(display)) {
-    windows_.push_back(std::make_unique<ToplevelWindow>());
-    GtkWindow* window = windows_.back()->get();
-    gtk_window_set_title(window, title);
-    gtk_window_set_decorated(window, FALSE);
-    ApplyWidgetCss(GTK_WIDGET(window), "window { background-color: black; }");
-    CoverOutput(window, display, output);
-    if (windows_.size() == 1) {
-      GdkRectangle area;
-      gdk_monitor_get_geometry(gdk_display_get_monitor(display, output), &area);
-      page_area_ = {0, 0, area.width, area.height};
-    }
-  }
-  if (windows_.empty()) {
-    // No output yet: one window of the size of a small screen.
-    windows_.push_back(std::make_unique<ToplevelWindow>());
-    gtk_window_set_title(windows_.back()->get(), title);
+  MonitorList list = monitors.List();
+  if (list.areas.empty()) {
+    // No output yet: one window, of a small screen's size, where the
+    // compositor puts it.
+    windows_.push_back(std::make_unique<ToplevelWindow>(MakeBlackWindow(title)));
     page_area_ = {0, 0, 640, 480};
     return;
   }
+  std::swap(list.areas.front(), list.areas[list.primary]);
+  for (const Rect& area : list.areas) {
+    windows_.push_back(std::make_unique<ToplevelWindow>(MakeBlackWindow(title)));
+    const int middle_x = area.left + RectWidth(area) / 2;
+    const int middle_y = area.top + RectHeight(area) / 2;
+    CoverOutput(windows_.back()->get(), gdk_display_get_monitor_at_point(display, middle_x, middle_y));
+  }
+  page_area_ = {0, 0, RectWidth(list.areas.front()), RectHeight(list.areas.front())};
   if (gtk_layer_is_supported()) {
     gtk_layer_set_keyboard_mode(PagesWindow(), GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
   }
-}
-
-std::vector<GtkWindow*> ShowSurfaces::Windows() const {
-  std::vector<GtkWindow*> windows;
-  for (const auto& window : windows_) windows.push_back(window->get());
-  return windows;
 }
 
 void ShowSurfaces::ShowAll() {

@@ -1,6 +1,6 @@
 // The full-screen show's windows on a Wayland session: one black window per
-// output, the pages on the primary output's (the first output's when the
-// compositor names no primary, which Wayland has no notion of).
+// output, the pages on the primary output's (the first output's, as Wayland
+// has no notion of a primary one).
 //
 // Where the compositor offers layer-shell (sway, Hyprland, river, KDE
 // Plasma), each window is a surface of the overlay layer, anchored to the
@@ -20,14 +20,16 @@
 #include <memory>
 #include <vector>
 
+#include "display/monitors.h"
 #include "platform/toplevel_window.h"
 
 namespace websaver {
 
 class ShowSurfaces {
  public:
-  // Makes the windows, titled `title`, not yet shown.
-  explicit ShowSurfaces(const char* title);
+  // Makes the windows, titled `title`, over the outputs `monitors` lists,
+  // not yet shown.
+  ShowSurfaces(const char* title, Monitors& monitors);
   ShowSurfaces(const ShowSurfaces&) = delete;
   ShowSurfaces& operator=(const ShowSurfaces&) = delete;
 
@@ -35,8 +37,6 @@ class ShowSurfaces {
   GtkWindow* PagesWindow() const { return windows_.front()->get(); }
   // Where the pages show in it: the whole of its output.
   GdkRectangle PageArea() const { return page_area_; }
-  // Every window, the pages' first.
-  std::vector<GtkWindow*> Windows() const;
   // Shows the black windows, then the pages' window with all it holds.
   void ShowAll();
 

@@ -12,6 +12,7 @@
 #include <gtk/gtk.h>
 
 #include "display/display_services.h"
+#include "platform/gdk_monitors.h"
 
 namespace websaver {
 
@@ -77,12 +78,6 @@ class X11ForegroundWindow : public ForegroundWindow {
   void SetForegroundWindow(WindowHandle window) override;
 };
 
-// Without RandR's notion of a primary monitor, the first.
-class X11Monitors : public Monitors {
- public:
-  MonitorList List() override;
-};
-
 class X11Display {
  public:
   DisplayServices Services() {
@@ -95,7 +90,7 @@ class X11Display {
   X11CursorHiding cursor_;
   X11HostWindows host_windows_;
   X11ForegroundWindow foreground_window_;
-  X11Monitors monitors_;
+  GdkMonitors monitors_;
 };
 
 }  // namespace websaver

@@ -1,8 +1,10 @@
-#include "platform/x11/x11_display.h"
+#include "platform/gdk_monitors.h"
+
+#include <gtk/gtk.h>
 
 namespace websaver {
 
-MonitorList X11Monitors::List() {
+MonitorList GdkMonitors::List() {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* primary = gdk_display_get_primary_monitor(display);
   MonitorList list;
