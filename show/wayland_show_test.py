@@ -3,12 +3,16 @@ both outputs of a headless sway (testing/sway_session.py), the input that
 ends it, its password prompt, the settings dialog and the preview."""
 
 import contextlib
+import os
+import shlex
+import shutil
+import signal
 import time
 import unittest
 
 import e2e
 from exit_rules_test import PASSWORD_ON, PamServices, pam_service
-from process_tree import become_subreaper, living_children
+from process_tree import become_subreaper, living_children, stat_fields
 from sway_session import SwaySession, wait_until
 from web_server import WebServer, html_page
 
@@ -167,6 +171,38 @@ class WaylandShowTest(WaylandTestCase):
                     self.wait_for_sample(process, PAGE_COLOUR, "the prompt stayed after a wrong password",
                                          at=PROMPT_SAMPLE)
                     self.assert_show_goes_on(process, "a wrong password")
+
+
+def processes_running(program):
+    """The pids of the processes running `program` (their first argument)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    argv = f.read().split(b"\0")
+            except OSError:
+                continue
+            fields = stat_fields(int(entry))
+            if argv[0] == program.encode() and fields and fields[0] != "Z":
+                found.append(int(entry))
+    return found
+
+
+class IdleDaemonTest(WaylandTestCase):
+    def test_swayidle_starts_the_show_and_a_key_ends_it(self):
+        if not shutil.which("swayidle"):
+            self.fail("starting the show when idle needs swayidle, from the Debian package swayidle")
+        with self.saver() as (saver, server):
+            # The line the manual gives, with a timeout of one second.
+            daemon = saver.start_command(["swayidle", "timeout", "1", f"{shlex.quote(saver.program)} /s"])
+            # The show is swayidle's grandchild: it is ended here if the test fails.
+            self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in processes_running(saver.program)])
+            wait_until(lambda: near(self.session.screenshot(PAGES_OUTPUT).pixel(*SAMPLE), PAGE_COLOUR),
+                       "the show started by swayidle", timeout=30)
+            self.session.type_keys("a")
+            wait_until(lambda: not processes_running(saver.program), "the show ending on a key", timeout=15)
+            self.assertIsNone(daemon.poll(), "swayidle ended with the show")
 
 
 class WaylandDialogsTest(WaylandTestCase):

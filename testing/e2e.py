@@ -99,7 +99,11 @@ class Saver:
     def start(self, *args, program=None):
         """Starts this saver's program, or `program` (from add_saver), with
         `args`."""
-        command = [program or self.program, *args]
+        return self.start_command([program or self.program, *args])
+
+    def start_command(self, command):
+        """Starts `command` as this saver's program is started: by its user,
+        in its environment and folder; close() ends it."""
         if self.user:
             command = self.user.command(command)
         process = subprocess.Popen(command, env=self.env, cwd=self.root,
