@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/wayland/overlay_dialog.h"
+
 namespace websaver {
 namespace {
 
@@ -13,7 +15,7 @@ std::vector<GtkDialog*>& OpenBoxes() {
 
 }  // namespace
 
-void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
+void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon, GtkWindow* show) {
   GtkMessageType type = GTK_MESSAGE_OTHER;
   if (icon == MessageIcon::kInformation) type = GTK_MESSAGE_INFO;
   if (icon == MessageIcon::kError) type = GTK_MESSAGE_ERROR;
@@ -21,6 +23,7 @@ void ShowMessageBox(const std::string& text, const std::string& caption, Message
   gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+  DialogOverShow over_show(GTK_WINDOW(box), show);
   OpenBoxes().push_back(GTK_DIALOG(box));
   gtk_dialog_run(GTK_DIALOG(box));
   std::erase(OpenBoxes(), GTK_DIALOG(box));

@@ -11,8 +11,10 @@ namespace websaver {
 enum class MessageIcon { kNone, kInformation, kError };
 
 // Shows the box and returns when it is dismissed, by the user or by
-// CloseMessageBoxes.
-void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon);
+// CloseMessageBoxes. Over a show's window `show`, when given, where that
+// takes more than keeping the box above (platform/wayland/overlay_dialog.h).
+void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
+                    GtkWindow* show = nullptr);
 
 // Dismisses every box that ShowMessageBox has up, as if its OK button were
 // pressed; each of those calls returns as soon as control comes back to it.

@@ -131,6 +131,21 @@ class WaylandShowTest(WaylandTestCase):
                 self.session.screenshot(PAGES_OUTPUT, save_as=f"wayland-pointer-{'hidden' if hidden else 'shown'}")
                 self.assertIsNone(process.poll(), "the move ended the show")
 
+    def test_the_closing_message_shows_after_the_show_and_return_dismisses_it(self):
+        with self.show(nagText="Thank you for watching") as process:
+            self.session.type_keys("a")
+
+            def message_shown():
+                shot = self.session.screenshot(PAGES_OUTPUT)
+                # The box's light face in the middle, where the page was.
+                return all(channel > 200 for channel in shot.pixel(340, 290))
+
+            wait_until(message_shown, "the closing message showing")
+            self.session.screenshot(PAGES_OUTPUT, save_as="wayland-closing-message")
+            self.assertIsNone(process.poll(), "the show ended before the closing message was answered")
+            self.session.type_keys("Return")
+            self.assert_show_ends(process, "Return on the closing message")
+
     # [Set] values; then pointer moves, each (count, pause), and whether the
     # show ends after them.
     MOTIONS = (

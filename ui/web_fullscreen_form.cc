@@ -204,14 +204,14 @@ void TWebFullscreenForm::SetStatusText(const std::string& text) {
 // In a host's window nobody could answer a message box: the host holds the
 // input, and stops the show when it pleases.
 void TWebFullscreenForm::ShowErrorBox(const std::string& text, const std::string& caption) {
-  if (!hosted_) ShowMessageBox(text, caption, MessageIcon::kNone);
+  if (!hosted_) ShowMessageBox(text, caption, MessageIcon::kNone, window_);
 }
 
 // The ending waits for the user's answer, and has its full budget after it.
 void TWebFullscreenForm::ShowInformationBox(const std::string& text) {
   if (hosted_) return;
   ExitDeadline::Process().Hold();
-  ShowMessageBox(text, "Information", MessageIcon::kInformation);
+  ShowMessageBox(text, "Information", MessageIcon::kInformation, window_);
   ExitDeadline::Process().Arm(kEndingBudget);
 }
 

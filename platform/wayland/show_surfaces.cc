@@ -66,6 +66,14 @@ ShowSurfaces::ShowSurfaces(const char* title, Monitors& monitors) {
   if (gtk_layer_is_supported()) {
     gtk_layer_set_keyboard_mode(PagesWindow(), GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
   }
+  g_signal_connect(PagesWindow(), "hide", G_CALLBACK(OnPagesHidden), this);
+}
+
+// The windows go one by one; the others must not see the pages' go.
+ShowSurfaces::~ShowSurfaces() { g_signal_handlers_disconnect_by_data(PagesWindow(), this); }
+
+void ShowSurfaces::OnPagesHidden(GtkWidget*, ShowSurfaces* surfaces) {
+  for (std::size_t i = 1; i < surfaces->windows_.size(); ++i) gtk_widget_hide(GTK_WIDGET(surfaces->windows_[i]->get()));
 }
 
 void ShowSurfaces::ShowAll() {

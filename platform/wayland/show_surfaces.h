@@ -30,6 +30,7 @@ class ShowSurfaces {
   // Makes the windows, titled `title`, over the outputs `monitors` lists,
   // not yet shown.
   ShowSurfaces(const char* title, Monitors& monitors);
+  ~ShowSurfaces();
   ShowSurfaces(const ShowSurfaces&) = delete;
   ShowSurfaces& operator=(const ShowSurfaces&) = delete;
 
@@ -38,9 +39,12 @@ class ShowSurfaces {
   // Where the pages show in it: the whole of its output.
   GdkRectangle PageArea() const { return page_area_; }
   // Shows the black windows, then the pages' window with all it holds.
+  // Hiding the pages' window hides them all.
   void ShowAll();
 
  private:
+  static void OnPagesHidden(GtkWidget* pages, ShowSurfaces* surfaces);
+
   std::vector<std::unique_ptr<ToplevelWindow>> windows_;
   GdkRectangle page_area_{};
 };
