@@ -31,8 +31,6 @@ from wayland_pointer import VirtualPointer
 TOOLS = {"sway": "sway", "swaymsg": "sway", "Xwayland": "xwayland", "grim": "grim", "xhost": "x11-xserver-utils"}
 
 OUTPUT_SIZE = (800, 600)
-# How long the session's own keyboard stays, at most: longer than any test.
-KEYBOARD_HELD_MS = 24 * 3600 * 1000
 
 # Variables of the tests' environment that would point sway or its clients
 # at another display server.
@@ -121,7 +119,7 @@ class SwaySession:
         # A keyboard that stays: a program learns of a keyboard only once the
         # seat has one, and keys typed by a keyboard that comes and goes with
         # them could arrive before the program has asked for it.
-        self.keyboard = subprocess.Popen(self.user.command(["wtype", "-s", str(KEYBOARD_HELD_MS)]), env=self.env,
+        self.keyboard = subprocess.Popen(self.user.command([keyboard_program(), "--hold"]), env=self.env,
                                          stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         wait_until(lambda: "keyboard" in self.seat_devices(), "the held keyboard listed")
 

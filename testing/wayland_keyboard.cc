@@ -1,6 +1,8 @@
 // Presses keys on a Wayland compositor's seat as a real keyboard would, for
 // the tests: `wayland_keyboard KEY...` presses and releases each key, given
-// by its keysym name (a, space, Return, Escape), a fifth of a second apart.
+// by its keysym name (a, space, Return, Escape), a fifth of a second apart;
+// `wayland_keyboard --hold` keeps a keyboard on the seat, pressing nothing,
+// until it is killed, so that programs have one from their start.
 //
 // It is a virtual keyboard (zwp_virtual_keyboard_v1) with the keymap of a
 // plain US keyboard and that keyboard's evdev key codes. Tools that build a
@@ -82,7 +84,7 @@ uint32_t Now() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s KEY...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s KEY... | --hold\n", argv[0]);
     return 2;
   }
   wl_display* display = wl_display_connect(nullptr);
@@ -117,6 +119,11 @@ int main(int argc, char** argv) {
   auto* keyboard = wl_proxy_marshal_constructor(globals.manager, 0, &virtual_keyboard_interface, globals.seat, nullptr);
   wl_proxy_marshal(keyboard, kKeymap, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, static_cast<uint32_t>(size));
   wl_display_roundtrip(display);
+  if (std::strcmp(argv[1], "--hold") == 0) {
+    while (wl_display_dispatch(display) != -1) {
+    }
+    return 1;
+  }
   // The seat has a keyboard now; its clients take a moment to bind it.
   std::this_thread::sleep_for(kPause);
   int status = 0;
