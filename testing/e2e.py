@@ -238,8 +238,14 @@ def use_private_display(add_cleanup, window_manager=False):
     whole screen, so tests running side by side never meet."""
     display = PrivateDisplay(window_manager=window_manager)
     add_cleanup(display.close)
+    use_display(display.name, add_cleanup)
+
+
+def use_display(name, add_cleanup):
+    """Points $DISPLAY at the display `name` until `add_cleanup`'s cleanups
+    run."""
     previous = os.environ.get("DISPLAY")
-    os.environ["DISPLAY"] = display.name
+    os.environ["DISPLAY"] = name
 
     def restore():
         if previous is None:

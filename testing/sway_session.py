@@ -206,6 +206,10 @@ class SwaySession:
         rects = self.outputs().values()
         return (max(x + width for x, y, width, height in rects), max(y + height for x, y, width, height in rects))
 
+    def focus_output(self, name):
+        """Gives the focus to the output `name`, where new windows then go."""
+        self.swaymsg("focus", "output", name)
+
     def add_output(self):
         """Plugs in another headless output; its name, once sway lists it."""
         before = set(self.outputs())
