@@ -84,8 +84,8 @@ UnixOptions ParseUnixOptions(const std::vector<std::string>& arguments,
 
 std::string ShortUsageText(std::string_view program) {
   const std::string name(program);
-  return "Usage: " + name + " [/s | /c | /p ID | /a ID]\n" +  //
-         "       " + name + " [-root] [-window-id ID]\n" +    //
+  return "Usage: " + name + " [/s | /c | /p ID | /a ID]\n" +         //
+         "       " + name + " [-root] [-window-id ID]\n" +           //
          "       " + name + " --display-server=x11|wayland ...\n" +  //
          "       " + name + " -h | --help | -v | --version\n";
 }

@@ -134,9 +134,8 @@ TEST(ParseUnixOptions, RefusesAnUnknownDisplayServer) {
 TEST(UsageText, NamesTheProgramAndEveryOption) {
   const std::string usage = UsageText("Web Show");
   EXPECT_TRUE(usage.starts_with("Usage: Web Show "));
-  for (const char* option :
-       {"/s", "/c", "/p ID", "/a ID", "-window-id ID", "-root", "--display-server=x11|wayland", "-h", "--help", "-v",
-        "--version"}) {
+  for (const char* option : {"/s", "/c", "/p ID", "/a ID", "-window-id ID", "-root", "--display-server=x11|wayland",
+                             "-h", "--help", "-v", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -18,10 +18,10 @@ TEST(IgnoringCase, EqualsAndHashAgree) {
   const CasePair cases[] = {
       {"WebRandom", "webrandom", true},
       {"", "", true},
-      {"A-Z[@`{", "a-z[@`{", true},             // only A to Z fold; their neighbours do not
+      {"A-Z[@`{", "a-z[@`{", true},  // only A to Z fold; their neighbours do not
       {"[", "{", false},
       {"@", "`", false},
-      {"Ä", "ä", false},                         // UTF-8 letters compare as bytes
+      {"Ä", "ä", false},  // UTF-8 letters compare as bytes
       {"Same length, MIXED case 0123456789", "same length, mixed CASE 0123456789", true},
       {"Same length, mixed case 0123456789", "same length, mixed case 0123456788", false},
       {"short", "shorter", false},

@@ -91,41 +91,18 @@ ConfigDialogModel::ConfigDialogModel(TSaverSetting& setting, SettingsLocation lo
     view_.active_page = kReadmePage;
   }
 
-  ConfigControls& c = view_.controls;
-  c.WebShuffleRadio = s.WebRandom;
-  c.WebOfflineCheck = s.WebOffline;
-  c.WebHideScrollBarCheck = s.WebHideScrollBar;
-  c.WebFlatBorderCheck = s.WebFlatBorder;
-  c.WebStopPopupCheck = s.WebStopPopup;
-  c.WebIntervalSpin = ClampWebInterval(s.WebInterval);
-  c.WebStatusCheck = s.WebShowStatus;
-  // The box is hidden without music, and may be only for now (a drive not
-  // mounted): it still holds PlayMusic, so that OK writes back what was read.
+  for (const BoxSetting& pair : kBoxSettings) view_.controls.*pair.box = s.*pair.setting;
+  view_.controls.WebIntervalSpin = ClampWebInterval(s.WebInterval);
+  // PlayMusicCheck is hidden without music, and may be only for now (a drive
+  // not mounted): it still holds PlayMusic, so that OK writes back what was
+  // read.
   view_.play_music_visible = !s.Music.empty();
-  c.PlayMusicCheck = s.PlayMusic;
-  c.MouseMoveCheck = s.MouseMove;
-  c.MousePressCheck = s.MousePress;
-  c.KeyboardCheck = s.KeyboardPress;
-  c.ShowCursorCheck = s.ShowCursor;
-  c.EscKeyCheck = s.OnlyEscKeyExit;
 }
 
 std::optional<std::string> ConfigDialogModel::Accept(const ConfigControls& controls, const IniTextEdit& also) {
-  TSaverSetting& s = setting_;
-  s.MouseMove = controls.MouseMoveCheck;
-  s.MousePress = controls.MousePressCheck;
-  s.KeyboardPress = controls.KeyboardCheck;
-  s.ShowCursor = controls.ShowCursorCheck;
-  s.OnlyEscKeyExit = controls.EscKeyCheck;
-  s.WebRandom = controls.WebShuffleRadio;
-  s.WebOffline = controls.WebOfflineCheck;
-  s.WebHideScrollBar = controls.WebHideScrollBarCheck;
-  s.WebFlatBorder = controls.WebFlatBorderCheck;
-  s.WebStopPopup = controls.WebStopPopupCheck;
-  s.WebInterval = ClampWebInterval(controls.WebIntervalSpin);
-  s.WebShowStatus = controls.WebStatusCheck;
-  s.PlayMusic = controls.PlayMusicCheck;
-  return WriteSettings(s, location_, also);
+  for (const BoxSetting& pair : kBoxSettings) setting_.*pair.setting = controls.*pair.box;
+  setting_.WebInterval = ClampWebInterval(controls.WebIntervalSpin);
+  return WriteSettings(setting_, location_, also);
 }
 
 std::string SaveFailureText(std::string_view file, std::string_view reason) {

@@ -55,6 +55,29 @@ struct ConfigControls {
   bool operator==(const ConfigControls&) const = default;
 };
 
+// A box of the dialog and the setting it edits. The dialog shows each
+// setting in its box and OK stores each box in its setting through the one
+// table below; WebIntervalSpin, a number pulled into its range, is the one
+// control outside it.
+struct BoxSetting {
+  bool ConfigControls::*box;
+  bool TSaverSetting::*setting;
+};
+inline constexpr BoxSetting kBoxSettings[] = {
+    {&ConfigControls::WebShuffleRadio, &TSaverSetting::WebRandom},
+    {&ConfigControls::WebOfflineCheck, &TSaverSetting::WebOffline},
+    {&ConfigControls::WebHideScrollBarCheck, &TSaverSetting::WebHideScrollBar},
+    {&ConfigControls::WebFlatBorderCheck, &TSaverSetting::WebFlatBorder},
+    {&ConfigControls::WebStopPopupCheck, &TSaverSetting::WebStopPopup},
+    {&ConfigControls::WebStatusCheck, &TSaverSetting::WebShowStatus},
+    {&ConfigControls::PlayMusicCheck, &TSaverSetting::PlayMusic},
+    {&ConfigControls::MouseMoveCheck, &TSaverSetting::MouseMove},
+    {&ConfigControls::MousePressCheck, &TSaverSetting::MousePress},
+    {&ConfigControls::KeyboardCheck, &TSaverSetting::KeyboardPress},
+    {&ConfigControls::ShowCursorCheck, &TSaverSetting::ShowCursor},
+    {&ConfigControls::EscKeyCheck, &TSaverSetting::OnlyEscKeyExit},
+};
+
 // One label of the framed rows at the top of the dialog.
 struct ConfigLabel {
   std::string text;   // shown: UTF-8, one line

@@ -66,7 +66,7 @@ class PageRequest : public BrowserDialog {
 gboolean ReportRequest(BrowserEvents* events, std::function<void()> dismiss) {
   return Guarded<gboolean>(FALSE, [&] {
     PageRequest request(std::move(dismiss));
-    events->IE1ShowDialog(request);
+    events->DialogRaised(request);
     return request.Closed();
   });
 }
@@ -313,7 +313,7 @@ void WebKitBrowser::ConnectDialogsAndPopups(WebKitWebView* view) {
 
 GtkWidget* WebKitBrowser::OnCreate(WebKitWebView* view, WebKitNavigationAction*, WebKitBrowser* self) {
   return Guarded<GtkWidget*>(nullptr, [&]() -> GtkWidget* {
-    if (self->events_.IE1NewWindow2()) return nullptr;
+    if (self->events_.NewWindowRequested()) return nullptr;
     if (self->popups_.size() >= kMostPopups) self->CloseOldestPopup(view);
     // The page's new window: a window of its own, outside the show, with the
     // show's settings and rules.
@@ -359,7 +359,7 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebKitB
         self->cancelled_load_pending_ = false;
         return;
       }
-      self->events_.IE1DocumentComplete();
+      self->events_.PageLoaded();
     }
   });
 }
@@ -378,7 +378,7 @@ void WebKitBrowser::OnMouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hi
     const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : "";
     if (self->hovered_link_ == link) return;
     self->hovered_link_ = link;
-    self->events_.IE1StatusTextChange(self->hovered_link_);
+    self->events_.StatusTextChanged(self->hovered_link_);
   });
 }
 
@@ -395,7 +395,7 @@ void WebKitBrowser::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationRe
 void WebKitBrowser::OnTitleChanged(WebKitWebView* view, GParamSpec*, WebKitBrowser* self) {
   Guarded([&] {
     const char* title = webkit_web_view_get_title(view);
-    self->events_.IE1StatusTextChange(title ? title : "");
+    self->events_.StatusTextChanged(title ? title : "");
   });
 }
 

@@ -23,10 +23,10 @@ constexpr char kLocalPage[] = "data:text/html,<title>local</title>";
 
 class FakeBrowserEvents : public BrowserEvents {
  public:
-  bool IE1NewWindow2() override { return true; }
-  void IE1DocumentComplete() override { ++completed; }
-  void IE1ShowDialog(BrowserDialog& dialog) override { dialog.Close(); }
-  void IE1StatusTextChange(const std::string&) override {}
+  bool NewWindowRequested() override { return true; }
+  void PageLoaded() override { ++completed; }
+  void DialogRaised(BrowserDialog& dialog) override { dialog.Close(); }
+  void StatusTextChanged(const std::string&) override {}
 
   int completed = 0;
 };

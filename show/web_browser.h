@@ -24,12 +24,13 @@ class BrowserEvents {
   virtual ~BrowserEvents() = default;
   // A page asks for a new window; true refuses it. Otherwise it opens as a
   // window of its own, outside the show.
-  virtual bool IE1NewWindow2() = 0;
+  virtual bool NewWindowRequested() = 0;
   // A document finished loading, whichever it was.
-  virtual void IE1DocumentComplete() = 0;
-  virtual void IE1ShowDialog(BrowserDialog& dialog) = 0;
+  virtual void PageLoaded() = 0;
+  // The browser is about to raise `dialog`.
+  virtual void DialogRaised(BrowserDialog& dialog) = 0;
   // The address of the link under the pointer, or the document's new title.
-  virtual void IE1StatusTextChange(const std::string& text) = 0;
+  virtual void StatusTextChanged(const std::string& text) = 0;
 };
 
 class WebBrowser {

@@ -35,7 +35,7 @@ inline constexpr char kBrowserCreationFailedText[] =
     "Creating Web Explorer failed, Please use Windows 98/ME or Windows 2000/XP.";
 inline constexpr char kBrowserCreationFailedCaption[] = "Error";
 
-class WebShow : public BrowserEvents {
+class WebShow : private BrowserEvents {
  public:
   struct Services {
     ShowWindow& window;
@@ -69,17 +69,21 @@ class WebShow : public BrowserEvents {
   // when it must not be dispatched.
   bool ApplicationEvents1Message(const InputEvent& event);
 
-  // BrowserEvents.
-  bool IE1NewWindow2() override;
-  void IE1DocumentComplete() override;
-  void IE1ShowDialog(BrowserDialog& dialog) override;
-  void IE1StatusTextChange(const std::string& text) override;
-
   const PageRotation& Rotation() const { return rotation_; }
   std::int32_t MouseMoveAllowance() const { return mouse_move_allowance_; }
   bool HasBrowser() const { return IE1 != nullptr; }
 
  private:
+  // BrowserEvents, each handed to the browser's event of its name.
+  bool NewWindowRequested() override { return IE1NewWindow2(); }
+  void PageLoaded() override { IE1DocumentComplete(); }
+  void DialogRaised(BrowserDialog& dialog) override { IE1ShowDialog(dialog); }
+  void StatusTextChanged(const std::string& text) override { IE1StatusTextChange(text); }
+  bool IE1NewWindow2();
+  void IE1DocumentComplete();
+  void IE1ShowDialog(BrowserDialog& dialog);
+  void IE1StatusTextChange(const std::string& text);
+
   void FormClose();
   void AttemptExit();
   // Brackets the calls that may run a nested loop.

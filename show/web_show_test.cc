@@ -47,7 +47,8 @@ class FakeBrowser : public WebBrowser {
 class FakeWindow : public ShowWindow {
  public:
   explicit FakeWindow(Log& log) : log_(log) {}
-  std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents&) override {
+  std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& browser_events) override {
+    events = &browser_events;
     log_.push_back("create browser");
     if (!can_create_browser) return nullptr;
     return std::make_unique<FakeBrowser>(log_, while_setting_options);
@@ -73,6 +74,8 @@ class FakeWindow : public ShowWindow {
   void CloseMessageBoxes() override { log_.push_back("boxes closed"); }
 
   bool can_create_browser = true;
+  // Where the browser made last reports.
+  BrowserEvents* events = nullptr;
   int cursor = 0;
   // Run inside the calls that run a nested loop.
   std::function<void()> while_setting_options;
@@ -198,7 +201,7 @@ TEST_F(WebShowTest, FirstTickRequestsTheFirstEntryAsAnAddress) {
   StartShow();
   show_.Timer1Timer();
   EXPECT_THAT(log_, ElementsAre("navigate http://example.com/page"));
-  show_.IE1DocumentComplete();
+  window_.events->PageLoaded();
   EXPECT_FALSE(show_.Rotation().Loading());
 }
 
@@ -315,16 +318,17 @@ TEST_F(WebShowTest, SeventhMotionBetweenRefillsAttemptsTheExit) {
 
 TEST_F(WebShowTest, BrowserEvents) {
   StartShow();
-  EXPECT_TRUE(show_.IE1NewWindow2());
+  BrowserEvents& events = *window_.events;
+  EXPECT_TRUE(events.NewWindowRequested());
   setting_.WebStopPopup = false;
-  EXPECT_FALSE(show_.IE1NewWindow2());
+  EXPECT_FALSE(events.NewWindowRequested());
 
   FakeDialog dialog;
-  show_.IE1ShowDialog(dialog);
+  events.DialogRaised(dialog);
   EXPECT_TRUE(dialog.closed);
 
-  show_.IE1StatusTextChange("http://link/");
-  show_.IE1StatusTextChange("Title");
+  events.StatusTextChanged("http://link/");
+  events.StatusTextChanged("Title");
   EXPECT_THAT(log_, ElementsAre("status http://link/", "status Title"));
 }
 

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "core/web_links.h"
-#include "ui/config_dialog_look.h"
 #include "platform/message_box.h"
 #include "platform/open_link.h"
 #include "settings/text_file.h"
+#include "ui/config_dialog_look.h"
 
 namespace websaver {
 namespace {
@@ -480,39 +480,32 @@ void TDistributeConfigForm::ShowLinkLabel(LinkLabel& label, const ConfigLabel& v
   hints_.Set(label.box, view.link ? LabelText(view.hint) : std::string());
 }
 
+const TDistributeConfigForm::BoxWidget TDistributeConfigForm::kBoxWidgets[] = {
+    {&ConfigControls::WebShuffleRadio, &TDistributeConfigForm::WebShuffleRadio},
+    {&ConfigControls::WebOfflineCheck, &TDistributeConfigForm::WebOfflineCheck},
+    {&ConfigControls::WebHideScrollBarCheck, &TDistributeConfigForm::WebHideScrollBarCheck},
+    {&ConfigControls::WebFlatBorderCheck, &TDistributeConfigForm::WebFlatBorderCheck},
+    {&ConfigControls::WebStopPopupCheck, &TDistributeConfigForm::WebStopPopupCheck},
+    {&ConfigControls::WebStatusCheck, &TDistributeConfigForm::WebStatusCheck},
+    {&ConfigControls::PlayMusicCheck, &TDistributeConfigForm::PlayMusicCheck},
+    {&ConfigControls::MouseMoveCheck, &TDistributeConfigForm::MouseMoveCheck},
+    {&ConfigControls::MousePressCheck, &TDistributeConfigForm::MousePressCheck},
+    {&ConfigControls::KeyboardCheck, &TDistributeConfigForm::KeyboardCheck},
+    {&ConfigControls::ShowCursorCheck, &TDistributeConfigForm::ShowCursorCheck},
+    {&ConfigControls::EscKeyCheck, &TDistributeConfigForm::EscKeyCheck},
+};
+
 ConfigControls TDistributeConfigForm::Controls() const {
-  ConfigControls c;
-  c.WebShuffleRadio = Checked(WebShuffleRadio);
-  c.WebOfflineCheck = Checked(WebOfflineCheck);
-  c.WebHideScrollBarCheck = Checked(WebHideScrollBarCheck);
-  c.WebFlatBorderCheck = Checked(WebFlatBorderCheck);
-  c.WebStopPopupCheck = Checked(WebStopPopupCheck);
-  c.WebIntervalSpin = WebIntervalOfText(gtk_entry_get_text(GTK_ENTRY(WebIntervalSpin)));
-  c.WebStatusCheck = Checked(WebStatusCheck);
-  c.PlayMusicCheck = Checked(PlayMusicCheck);
-  c.MouseMoveCheck = Checked(MouseMoveCheck);
-  c.MousePressCheck = Checked(MousePressCheck);
-  c.KeyboardCheck = Checked(KeyboardCheck);
-  c.ShowCursorCheck = Checked(ShowCursorCheck);
-  c.EscKeyCheck = Checked(EscKeyCheck);
-  return c;
+  ConfigControls controls;
+  for (const BoxWidget& pair : kBoxWidgets) controls.*pair.box = Checked(this->*pair.widget);
+  controls.WebIntervalSpin = WebIntervalOfText(gtk_entry_get_text(GTK_ENTRY(WebIntervalSpin)));
+  return controls;
 }
 
-void TDistributeConfigForm::SetControls(const ConfigControls& c) {
-  SetChecked(WebShuffleRadio, c.WebShuffleRadio);
-  SetChecked(WebNormalizeRadio, !c.WebShuffleRadio);
-  SetChecked(WebOfflineCheck, c.WebOfflineCheck);
-  SetChecked(WebHideScrollBarCheck, c.WebHideScrollBarCheck);
-  SetChecked(WebFlatBorderCheck, c.WebFlatBorderCheck);
-  SetChecked(WebStopPopupCheck, c.WebStopPopupCheck);
-  gtk_spin_button_set_value(GTK_SPIN_BUTTON(WebIntervalSpin), c.WebIntervalSpin);
-  SetChecked(WebStatusCheck, c.WebStatusCheck);
-  SetChecked(PlayMusicCheck, c.PlayMusicCheck);
-  SetChecked(MouseMoveCheck, c.MouseMoveCheck);
-  SetChecked(MousePressCheck, c.MousePressCheck);
-  SetChecked(KeyboardCheck, c.KeyboardCheck);
-  SetChecked(ShowCursorCheck, c.ShowCursorCheck);
-  SetChecked(EscKeyCheck, c.EscKeyCheck);
+void TDistributeConfigForm::SetControls(const ConfigControls& controls) {
+  for (const BoxWidget& pair : kBoxWidgets) SetChecked(this->*pair.widget, controls.*pair.box);
+  SetChecked(WebNormalizeRadio, !controls.WebShuffleRadio);
+  gtk_spin_button_set_value(GTK_SPIN_BUTTON(WebIntervalSpin), controls.WebIntervalSpin);
 }
 
 void TDistributeConfigForm::_BtnOKClick(GtkButton*, TDistributeConfigForm* form) {

@@ -21,12 +21,12 @@
 
 #include "dialogs/config_dialog_model.h"
 #include "dialogs/content_lists_model.h"
-#include "ui/content_lists_page.h"
-#include "ui/quick_hints.h"
-#include "ui/saver_sign_ins.h"
 #include "platform/toplevel_window.h"
 #include "platform/website_data.h"
 #include "settings/settings_file.h"
+#include "ui/content_lists_page.h"
+#include "ui/quick_hints.h"
+#include "ui/saver_sign_ins.h"
 
 namespace websaver {
 
@@ -63,6 +63,14 @@ class TDistributeConfigForm {
   void ShowLinkLabel(LinkLabel& label, const ConfigLabel& view);
   ConfigControls Controls() const;
   void SetControls(const ConfigControls& controls);
+
+  // A box's state in ConfigControls and the widget that shows it: the one
+  // table Controls and SetControls both go by.
+  struct BoxWidget {
+    bool ConfigControls::*box;
+    GtkWidget* TDistributeConfigForm::*widget;
+  };
+  static const BoxWidget kBoxWidgets[];
 
   static void _BtnOKClick(GtkButton* button, TDistributeConfigForm* form);
   static void Button1Click(GtkButton* button, TDistributeConfigForm* form);

@@ -45,10 +45,10 @@ class SignInWindow : private BrowserEvents {
  private:
   // BrowserEvents: nothing for the window to do but to let pages open
   // windows.
-  bool IE1NewWindow2() override { return false; }
-  void IE1DocumentComplete() override {}
-  void IE1ShowDialog(BrowserDialog&) override {}
-  void IE1StatusTextChange(const std::string&) override {}
+  bool NewWindowRequested() override { return false; }
+  void PageLoaded() override {}
+  void DialogRaised(BrowserDialog&) override {}
+  void StatusTextChanged(const std::string&) override {}
 
   static void OnAddressEntered(GtkEntry* entry, SignInWindow* self);
   static void OnBack(GtkButton* button, SignInWindow* self);

@@ -87,8 +87,7 @@ GtkWindow* MakeHostedWindow(const char* title) { return MakeBlackWindow(title); 
 
 TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& placement, const TSaverSetting& setting,
                                        const WebsiteData& website_data, const Registry& registry,
-                                       RandomGenerator& random, BackgroundMusic& music,
-                                       const DisplayServices& display)
+                                       RandomGenerator& random, BackgroundMusic& music, const DisplayServices& display)
     : window_(window),
       hosted_(placement.hosted),
       website_data_(website_data),

@@ -91,7 +91,9 @@ GdkFilterReturn X11HostWatch::Filter(GdkXEvent* x_event, GdkEvent*, gpointer dat
   return GDK_FILTER_CONTINUE;
 }
 
-X11HostErrorTrap::X11HostErrorTrap() : display_(gdk_display_get_default()) { gdk_x11_display_error_trap_push(display_); }
+X11HostErrorTrap::X11HostErrorTrap() : display_(gdk_display_get_default()) {
+  gdk_x11_display_error_trap_push(display_);
+}
 
 X11HostErrorTrap::~X11HostErrorTrap() { gdk_x11_display_error_trap_pop_ignored(display_); }
 

@@ -80,9 +80,7 @@ class X11ForegroundWindow : public ForegroundWindow {
 
 class X11Display {
  public:
-  DisplayServices Services() {
-    return {screen_saver_, input_, cursor_, host_windows_, foreground_window_, monitors_};
-  }
+  DisplayServices Services() { return {screen_saver_, input_, cursor_, host_windows_, foreground_window_, monitors_}; }
 
  private:
   X11ScreenSaverHold screen_saver_;
