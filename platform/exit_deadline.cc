@@ -4,21 +4,31 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace websaver {
 namespace {
 
-// The parent of `pid`, from /proc; 0 when it cannot be read.
-pid_t ParentOf(pid_t pid) {
+struct ProcessState {
+  char state;  // 'R', 'S', 'Z' (ended, not yet reaped), ...
+  pid_t parent;
+};
+
+// The state and parent of `pid`, from /proc; nullopt when it cannot be read
+// (the process is gone).
+std::optional<ProcessState> StateOf(pid_t pid) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
   FILE* file = std::fopen(path, "re");
-  if (!file) return 0;
+  if (!file) return std::nullopt;
   char text[1024];
   const size_t length = std::fread(text, 1, sizeof text - 1, file);
   std::fclose(file);
@@ -27,11 +37,16 @@ pid_t ParentOf(pid_t pid) {
   // last ')'; then come the state and the parent.
   const std::string stat(text);
   const size_t name_end = stat.rfind(')');
-  if (name_end == std::string::npos) return 0;
+  if (name_end == std::string::npos) return std::nullopt;
   char state = 0;
   int parent = 0;
-  if (std::sscanf(stat.c_str() + name_end + 1, " %c %d", &state, &parent) != 2) return 0;
-  return parent;
+  if (std::sscanf(stat.c_str() + name_end + 1, " %c %d", &state, &parent) != 2) return std::nullopt;
+  return ProcessState{state, static_cast<pid_t>(parent)};
+}
+
+bool Ended(pid_t pid) {
+  const std::optional<ProcessState> process = StateOf(pid);
+  return !process || process->state == 'Z' || process->state == 'X';
 }
 
 std::vector<pid_t> Descendants(pid_t ancestor) {
@@ -41,7 +56,8 @@ std::vector<pid_t> Descendants(pid_t ancestor) {
       char* end = nullptr;
       const long pid = std::strtol(entry->d_name, &end, 10);
       if (*end != '\0' || pid <= 0) continue;
-      children.emplace(ParentOf(static_cast<pid_t>(pid)), static_cast<pid_t>(pid));
+      const std::optional<ProcessState> process = StateOf(static_cast<pid_t>(pid));
+      children.emplace(process ? process->parent : 0, static_cast<pid_t>(pid));
     }
     closedir(proc);
   }
@@ -65,8 +81,18 @@ void EndHelperProcesses() {
   // Stopped first, so that none starts another while the tree is walked.
   const std::vector<pid_t> helpers = Descendants(getpid());
   for (pid_t helper : helpers) kill(helper, SIGSTOP);
-  for (pid_t helper : Descendants(getpid())) kill(helper, SIGKILL);
+  std::vector<pid_t> killed = Descendants(getpid());
+  for (pid_t helper : killed) kill(helper, SIGKILL);
   for (pid_t helper : helpers) kill(helper, SIGKILL);
+  killed.insert(killed.end(), helpers.begin(), helpers.end());
+  // A killed process gives its memory back before it has ended, which can
+  // take a while for a web process under load: the program ends after its
+  // helpers, unless that takes longer than anyone should wait.
+  constexpr auto kLongestWait = std::chrono::milliseconds(250);
+  const auto give_up = std::chrono::steady_clock::now() + kLongestWait;
+  while (!std::all_of(killed.begin(), killed.end(), Ended) && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 ExitDeadline& ExitDeadline::Process() {

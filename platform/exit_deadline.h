@@ -50,7 +50,8 @@ class ExitDeadline {
 };
 
 // Ends every process this one started, and theirs (WebKit's web and network
-// processes, a sound helper), at once. Any thread.
+// processes, a sound helper), at once, and returns once they have ended, or
+// after a quarter of a second at most. Any thread.
 void EndHelperProcesses();
 
 }  // namespace websaver
