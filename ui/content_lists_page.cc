@@ -1,10 +1,10 @@
 #include "ui/content_lists_page.h"
 
-#include <exception>
 #include <optional>
 #include <utility>
 
 #include "dialogs/config_dialog_model.h"
+#include "platform/c_boundary.h"
 #include "ui/config_dialog_look.h"
 
 namespace websaver {
@@ -31,18 +31,6 @@ enum Column : int { kOnColumn, kShownColumn, kTooltipColumn, kSkippedColumn, kCo
 
 // The grey of an entry the show skips.
 constexpr char kSkippedColour[] = "#808080";
-
-// Runs a signal handler's `body`; nothing may unwind into GTK.
-template <typename Body>
-void AtCBoundary(const char* what, Body body) {
-  try {
-    body();
-  } catch (const std::exception& error) {
-    g_printerr("websaver: %s failed: %s\n", what, error.what());
-  } catch (...) {
-    g_printerr("websaver: %s failed\n", what);
-  }
-}
 
 GtkWidget* MakeButton(const char* caption) {
   GtkWidget* button = gtk_button_new_with_mnemonic(caption);
@@ -90,8 +78,7 @@ bool ContentListsPage::IsAddressBox(const GtkWidget* widget) const {
 
 void ContentListsPage::AddWebButton(const char* caption, int slot, WebButtonClick clicked) {
   web_buttons_.push_back(std::make_unique<WebButton>(WebButton{this, std::move(clicked)}));
-  g_signal_connect(PutButton(web_.sheet, caption, slot), "clicked", G_CALLBACK(OnWebButton),
-                   web_buttons_.back().get());
+  g_signal_connect(PutButton(web_.sheet, caption, slot), "clicked", G_CALLBACK(OnWebButton), web_buttons_.back().get());
 }
 
 void ContentListsPage::BuildList(ListControls& list, ContentListModel& model) {

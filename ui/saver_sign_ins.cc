@@ -1,9 +1,9 @@
 #include "ui/saver_sign_ins.h"
 
-#include <exception>
 #include <utility>
 
 #include "core/display_text.h"
+#include "platform/c_boundary.h"
 #include "show/navigation_address.h"
 
 namespace websaver {
@@ -13,8 +13,8 @@ constexpr char kForgetCaption[] = "Forget sign-ins";
 constexpr gint kForget = 1;
 
 GtkWidget* MakeBox(GtkWindow* parent, GtkMessageType type, const std::string& text) {
-  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type, GTK_BUTTONS_NONE, "%s",
-                                          text.c_str());
+  GtkWidget* box =
+      gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, type, GTK_BUTTONS_NONE, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), kForgetCaption);
   gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER_ON_PARENT);
   gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
@@ -49,14 +49,10 @@ void SaverSignIns::AskToForget() {
 }
 
 void SaverSignIns::OnForgetAnswered(GtkDialog*, gint response, SaverSignIns* self) {
-  try {
+  AtCBoundary("forgetting sign-ins", [&] {
     self->box_.reset();
     if (response == kForget) self->Forget();
-  } catch (const std::exception& error) {
-    g_warning("websaver: forgetting sign-ins: %s", error.what());
-  } catch (...) {
-    g_warning("websaver: forgetting sign-ins failed");
-  }
+  });
 }
 
 void SaverSignIns::Forget() {
@@ -66,13 +62,11 @@ void SaverSignIns::Forget() {
   data_.Forget([alive](const std::optional<std::string>& failure) {
     const std::shared_ptr<SaverSignIns*> self = alive.lock();
     if (!self || !failure) return;
-    GtkWidget* report = MakeBox((*self)->parent_, GTK_MESSAGE_ERROR,
-                                "The sign-ins could not be forgotten: " + *failure);
+    GtkWidget* report =
+        MakeBox((*self)->parent_, GTK_MESSAGE_ERROR, "The sign-ins could not be forgotten: " + *failure);
     gtk_dialog_add_button(GTK_DIALOG(report), "_OK", GTK_RESPONSE_OK);
-    g_signal_connect(report, "response", G_CALLBACK(+[](GtkDialog*, gint, SaverSignIns* owner) {
-                       owner->box_.reset();
-                     }),
-                     *self);
+    g_signal_connect(report, "response",
+                     G_CALLBACK(+[](GtkDialog*, gint, SaverSignIns* owner) { owner->box_.reset(); }), *self);
     (*self)->ShowBox(report);
   });
 }

@@ -1,8 +1,7 @@
 #include "ui/sign_in_window.h"
 
-#include <exception>
-
 #include "core/display_text.h"
+#include "platform/c_boundary.h"
 #include "show/navigation_address.h"
 
 namespace websaver {
@@ -10,18 +9,6 @@ namespace {
 
 constexpr int kWidth = 900;
 constexpr int kHeight = 700;
-
-// Runs `step` of a signal handler; nothing may cross back into GTK.
-template <typename Step>
-void Guarded(Step step) {
-  try {
-    step();
-  } catch (const std::exception& error) {
-    g_warning("websaver: sign-in window: %s", error.what());
-  } catch (...) {
-    g_warning("websaver: sign-in window: unknown failure");
-  }
-}
 
 GtkWidget* MakeButton(const char* caption) {
   GtkWidget* button = gtk_button_new_with_mnemonic(caption);
@@ -91,7 +78,7 @@ void SignInWindow::Close() {
 }
 
 void SignInWindow::OnAddressEntered(GtkEntry* entry, SignInWindow* self) {
-  Guarded([&] {
+  AtCBoundary("the sign-in window", [&] {
     const std::string typed = gtk_entry_get_text(entry);
     if (typed.empty()) return;
     self->Open(NavigationAddress(typed), self->offline_);
@@ -100,36 +87,36 @@ void SignInWindow::OnAddressEntered(GtkEntry* entry, SignInWindow* self) {
 }
 
 void SignInWindow::OnBack(GtkButton*, SignInWindow* self) {
-  Guarded([&] {
+  AtCBoundary("the sign-in window", [&] {
     if (self->browser_) webkit_web_view_go_back(self->browser_->View());
   });
 }
 
 void SignInWindow::OnReload(GtkButton*, SignInWindow* self) {
-  Guarded([&] {
+  AtCBoundary("the sign-in window", [&] {
     if (self->browser_) webkit_web_view_reload(self->browser_->View());
   });
 }
 
 void SignInWindow::OnClose(GtkButton*, SignInWindow* self) {
-  Guarded([&] { self->Close(); });
+  AtCBoundary("the sign-in window", [&] { self->Close(); });
 }
 
 gboolean SignInWindow::OnDeleteEvent(GtkWidget*, GdkEvent*, SignInWindow* self) {
-  Guarded([&] { self->Close(); });
+  AtCBoundary("the sign-in window", [&] { self->Close(); });
   return TRUE;
 }
 
 // The page's address, but while the user is typing one.
 void SignInWindow::OnAddressChanged(WebKitWebView* view, GParamSpec*, SignInWindow* self) {
-  Guarded([&] {
+  AtCBoundary("the sign-in window", [&] {
     const char* uri = webkit_web_view_get_uri(view);
     if (uri && *uri && !gtk_widget_has_focus(self->address_)) gtk_entry_set_text(GTK_ENTRY(self->address_), uri);
   });
 }
 
 void SignInWindow::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent, SignInWindow* self) {
-  Guarded([&] { gtk_widget_set_sensitive(self->back_, webkit_web_view_can_go_back(view)); });
+  AtCBoundary("the sign-in window", [&] { gtk_widget_set_sensitive(self->back_, webkit_web_view_can_go_back(view)); });
 }
 
 }  // namespace websaver

@@ -1,8 +1,8 @@
 #include "ui/web_fullscreen_form.h"
 
 #include <chrono>
-#include <exception>
 
+#include "platform/c_boundary.h"
 #include "platform/exit_deadline.h"
 #include "platform/message_box.h"
 #include "platform/webkit_browser.h"
@@ -19,21 +19,13 @@ constexpr int kStatusBarHeight = 19;
 // second to end the helper processes and the process itself.
 constexpr std::chrono::milliseconds kEndingBudget{700};
 
-// Runs `step` of a callback from C; nothing may cross back into GLib. A
-// failed step that was to end the show leaves the ending to the deadline.
+// Runs `step` of a callback from C; a failed step that was to end the show
+// leaves the ending to the deadline.
 enum class OnFailure { kGoOn, kEnd };
 
 template <typename Step>
 void AtCBoundary(const char* what, OnFailure on_failure, Step step) {
-  try {
-    step();
-    return;
-  } catch (const std::exception& error) {
-    g_printerr("websaver: %s failed: %s\n", what, error.what());
-  } catch (...) {
-    g_printerr("websaver: %s failed\n", what);
-  }
-  if (on_failure == OnFailure::kEnd) ExitDeadline::Process().Arm(kEndingBudget);
+  if (!websaver::AtCBoundary(what, step) && on_failure == OnFailure::kEnd) ExitDeadline::Process().Arm(kEndingBudget);
 }
 
 // The monitors' layout: the pages on the primary monitor, black over the
