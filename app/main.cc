@@ -230,15 +230,6 @@ int Run(int argc, char** argv) {
     case UnixAction::kRun:
       break;
   }
-  // A screensaver host's window is an X11 window: a hosted show is an X11
-  // client unless asked otherwise.
-  const bool wayland =
-      (options.host_window != 0 && !options.display_server ? DisplayServerKind::kX11
-                                                            : ChooseDisplayServer(options.display_server)) ==
-      DisplayServerKind::kWayland;
-  X11Display x11_display;
-  WaylandDisplay wayland_display;
-  const DisplayServices display = wayland ? wayland_display.Services() : x11_display.Services();
   SetMissingRuntimeFolder();
 
   // Hosts start one show per monitor, each in a window of its own: those
@@ -248,11 +239,28 @@ int Run(int argc, char** argv) {
                                                : "tamsoriascreensaverweb");
   if (!instance.Acquired()) return 0;
 
+  // The display server is chosen when first needed, so that a second
+  // process and the password mode never open a display. A screensaver
+  // host's window is an X11 window: a hosted show is an X11 client unless
+  // asked otherwise.
+  std::optional<bool> chosen_wayland;
+  X11Display x11_display;
+  WaylandDisplay wayland_display;
+  auto display_services = [&] {
+    if (!chosen_wayland) {
+      chosen_wayland = (host_window != 0 && !options.display_server
+                            ? DisplayServerKind::kX11
+                            : ChooseDisplayServer(options.display_server)) == DisplayServerKind::kWayland;
+    }
+    return *chosen_wayland ? wayland_display.Services() : x11_display.Services();
+  };
+
   StartupValues startup;
   if (host_window != 0) {
     startup.RunMode = kShowMode;
   } else {
-    startup = ParseCommandLine(options.switches, [&] { return display.foreground_window.GetForegroundWindow(); });
+    startup =
+        ParseCommandLine(options.switches, [&] { return display_services().foreground_window.GetForegroundWindow(); });
   }
   if (startup.RunMode != kShowMode) ReleaseEarlyStops();
 
@@ -269,6 +277,8 @@ int Run(int argc, char** argv) {
     return 0;
   }
 
+  const DisplayServices display = display_services();
+  const bool wayland = *chosen_wayland;
   gdk_set_allowed_backends(wayland ? "wayland" : "x11");
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* name = g_getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
