@@ -1,7 +1,5 @@
 #include "settings/content_section.h"
 
-#include <algorithm>
-
 #include "core/ignoring_case.h"
 #include "settings/ini_syntax.h"
 
@@ -34,12 +32,7 @@ SectionLines FindSection(std::string_view text, std::string_view section) {
   return result;
 }
 
-std::string KeyLine(const ContentKey& key) {
-  std::string line = key.name + "=" + key.value;
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  return line;
-}
+std::string KeyLine(const ContentKey& key) { return SingleLine(key.name + "=" + key.value); }
 
 }  // namespace
 
@@ -60,9 +53,9 @@ std::string WriteContentSection(std::string_view text, std::string_view section,
   if (!lines.found) {
     result.append(text);
     if (keys.empty()) return result;
-    if (result.size() > ByteOrderMarkSize(result)) result.append(LineBreakAfter(result, line_end)).append(line_end);
-    result.append("[").append(section).append("]").append(line_end);
-    for (const ContentKey& key : keys) result.append(KeyLine(key)).append(line_end);
+    std::string lines = "[" + std::string(section) + "]" + std::string(line_end);
+    for (const ContentKey& key : keys) lines.append(KeyLine(key)).append(line_end);
+    AppendSections(result, lines, line_end);
     return result;
   }
 

@@ -1,6 +1,8 @@
 #include "settings/ini_syntax.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace websaver {
 namespace {
@@ -71,5 +73,17 @@ std::string_view LineBreakAfter(std::string_view text, std::string_view line_end
 }
 
 std::size_t ByteOrderMarkSize(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
+
+std::string SingleLine(std::string_view value) {
+  std::string line(value);
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  return line;
+}
+
+void AppendSections(std::string& text, std::string_view lines, std::string_view line_end) {
+  if (text.size() > ByteOrderMarkSize(text)) text.append(LineBreakAfter(text, line_end)).append(line_end);
+  text.append(lines);
+}
 
 }  // namespace websaver

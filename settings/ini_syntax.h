@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace websaver {
@@ -65,5 +66,13 @@ std::string_view LineBreakAfter(std::string_view text, std::string_view line_end
 
 // The byte-order mark skipped at the start of a text, or 0.
 std::size_t ByteOrderMarkSize(std::string_view text);
+
+// `value` with its line breaks made blanks, so that it stays on its line.
+std::string SingleLine(std::string_view value);
+
+// Appends `lines` (whole lines: sections and their keys) at the end of
+// `text`, after a blank line unless `text` holds nothing but a byte-order
+// mark.
+void AppendSections(std::string& text, std::string_view lines, std::string_view line_end);
 
 }  // namespace websaver

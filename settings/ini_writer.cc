@@ -31,13 +31,6 @@ struct Edit {
   std::string replacement;
 };
 
-std::string SingleLine(std::string_view value) {
-  std::string line(value);
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  return line;
-}
-
 }  // namespace
 
 std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& writes) {
@@ -113,10 +106,7 @@ std::string ApplyIniWrites(std::string_view text, const std::vector<IniWrite>& w
     copied = edit.end;
   }
   result.append(text.substr(copied));
-  if (!appended_sections.empty()) {
-    if (result.size() > ByteOrderMarkSize(result)) result.append(LineBreakAfter(result, line_end)).append(line_end);
-    result.append(appended_sections);
-  }
+  if (!appended_sections.empty()) AppendSections(result, appended_sections, line_end);
   return result;
 }
 
