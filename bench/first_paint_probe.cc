@@ -1,6 +1,8 @@
 // Starts a command and times how long it takes until a page of a known solid
-// colour is on screen, judged only by pixels read back from the X server: a
-// few pixels at the centre of the root window, read every 2 ms.
+// colour is on screen, judged only by pixels read back from the display
+// server: a few pixels at the centre of the X screen, read every 2 ms, or
+// with --wayland at the centre of the compositor's first output, read as
+// often as the compositor makes frames (bench/centre_sampler.h).
 //
 //   first_paint_probe --color RRGGBB [options] -- COMMAND [ARG...]
 //     --color RRGGBB     the page's background colour
@@ -11,7 +13,9 @@
 //     --hold             after the match, keep the command running until
 //                        standard input closes, then end it
 //     --root-color RRGGBB first paint the root window this colour, so that
-//                        a window shows even while it is still black
+//                        a window shows even while it is still black (X11)
+//     --wayland          read the Wayland compositor in $WAYLAND_DISPLAY
+//                        instead of the X display in $DISPLAY
 //
 // On a match it prints one line on standard output,
 //   first_paint_ms=812.4 window_ms=305.2 pid=1234 started_at=5123.456789
@@ -24,8 +28,6 @@
 // stays below the probe even when its parent dies; ending the command ends
 // all of them. Exit status: 0 on a match, 1 when the colour did not show in
 // time or the command ended first, 2 on a usage or set-up error.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -47,21 +49,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/centre_sampler.h"
+
 extern char** environ;
 
 namespace websaver {
 namespace {
 
-constexpr int kSampleSide = 4;  // a 4 x 4 square of pixels at the centre
 constexpr long kPollNanoseconds = 2'000'000;
 
 volatile sig_atomic_t g_stop_requested = 0;
 
 void RequestStop(int) { g_stop_requested = 1; }
-
-struct Rgb {
-  int red, green, blue;
-};
 
 struct Options {
   Rgb color{};
@@ -69,30 +68,17 @@ struct Options {
   int tolerance = 0;
   double timeout_seconds = 30;
   bool hold = false;
+  bool wayland = false;
   std::vector<std::string> set_variables;
   std::vector<std::string> unset_variables;
   std::vector<std::string> command;
 };
-
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-struct ImageDestroyer {
-  void operator()(XImage* image) const { XDestroyImage(image); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-using ImagePtr = std::unique_ptr<XImage, ImageDestroyer>;
 
 double Now() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec + now.tv_nsec * 1e-9;
 }
-
-// Requests that fail while the screen changes under us (a window going away)
-// are not worth ending the probe for: XGetImage then returns null and the
-// next poll tries again.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 std::optional<Rgb> ParseColor(const std::string& text) {
   if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
@@ -112,6 +98,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       break;
     } else if (argument == "--hold") {
       options.hold = true;
+    } else if (argument == "--wayland") {
+      options.wayland = true;
     } else if (argument == "--color" && has_value) {
       std::optional<Rgb> color = ParseColor(argv[++i]);
       if (!color) return std::nullopt;
@@ -134,72 +122,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   }
   options.command.assign(argv + i, argv + argc);
   if (!have_color || options.command.empty() || options.timeout_seconds <= 0) return std::nullopt;
+  if (options.wayland && options.root_color) return std::nullopt;
   return options;
 }
-
-// Reads the pixels at the centre of the root window and tells whether every
-// one of them is the page colour.
-class CentreSampler {
- public:
-  explicit CentreSampler(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
-    Screen* screen = DefaultScreenOfDisplay(display);
-    x_ = WidthOfScreen(screen) / 2 - kSampleSide / 2;
-    y_ = HeightOfScreen(screen) / 2 - kSampleSide / 2;
-    Visual* visual = DefaultVisualOfScreen(screen);
-    masks_[0] = visual->red_mask;
-    masks_[1] = visual->green_mask;
-    masks_[2] = visual->blue_mask;
-  }
-
-  void PaintRoot(const Rgb& color) const {
-    unsigned long pixel = 0;
-    const int components[3] = {color.red, color.green, color.blue};
-    for (int channel = 0; channel < 3; ++channel) {
-      if (masks_[channel] == 0) continue;
-      int shift = __builtin_ctzl(masks_[channel]);
-      pixel |= (static_cast<unsigned long>(components[channel]) * (masks_[channel] >> shift) / 255) << shift;
-    }
-    XSetWindowBackground(display_, root_, pixel);
-    XClearWindow(display_, root_);
-    XSync(display_, False);
-  }
-
-  // The pixels as they are now, row by row; empty when the read failed.
-  std::vector<unsigned long> Read() const {
-    ImagePtr image(XGetImage(display_, root_, x_, y_, kSampleSide, kSampleSide, AllPlanes, ZPixmap));
-    std::vector<unsigned long> pixels;
-    if (!image) return pixels;
-    for (int y = 0; y < kSampleSide; ++y) {
-      for (int x = 0; x < kSampleSide; ++x) pixels.push_back(XGetPixel(image.get(), x, y));
-    }
-    return pixels;
-  }
-
-  bool AllAre(const std::vector<unsigned long>& pixels, const Rgb& color, int tolerance) const {
-    if (pixels.empty()) return false;
-    const int wanted[3] = {color.red, color.green, color.blue};
-    for (unsigned long pixel : pixels) {
-      for (int channel = 0; channel < 3; ++channel) {
-        if (std::abs(Channel(pixel, masks_[channel]) - wanted[channel]) > tolerance) return false;
-      }
-    }
-    return true;
-  }
-
- private:
-  // A channel of a TrueColor pixel, scaled to 0..255 whatever its width.
-  static int Channel(unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = __builtin_ctzl(mask);
-    unsigned long max = mask >> shift;
-    return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
-  }
-
-  Display* display_;
-  Window root_;
-  int x_ = 0, y_ = 0;
-  unsigned long masks_[3] = {};
-};
 
 // Every process below `ancestor`, read from /proc; zombies included, since
 // they still have to be reaped.
@@ -318,21 +243,15 @@ void HoldUntilInputCloses() {
 }
 
 int Probe(const Options& options) {
-  DisplayPtr display(XOpenDisplay(nullptr));
-  if (!display) {
-    std::fprintf(stderr, "first_paint_probe: cannot open the display\n");
-    return 2;
-  }
-  XSetErrorHandler(IgnoreXError);
-  fcntl(ConnectionNumber(display.get()), F_SETFD, FD_CLOEXEC);
-  CentreSampler sampler(display.get());
-  if (options.root_color) sampler.PaintRoot(*options.root_color);
+  std::unique_ptr<CentreSampler> sampler =
+      options.wayland ? OpenWaylandCentreSampler() : OpenX11CentreSampler(options.root_color);
+  if (!sampler) return 2;
 
   // A window of the last run that is still going away must not count as
   // this run's page.
   double clear_deadline = Now() + 5;
-  std::vector<unsigned long> before;
-  while (sampler.AllAre(before = sampler.Read(), options.color, options.tolerance)) {
+  std::vector<Rgb> before;
+  while (AllAre(before = sampler->Read(), options.color, options.tolerance)) {
     if (Now() > clear_deadline) {
       std::fprintf(stderr, "first_paint_probe: the page colour is on screen before the command starts\n");
       return 2;
@@ -356,9 +275,9 @@ int Probe(const Options& options) {
   double window_shown = 0;
   int status = 0;
   while (!g_stop_requested) {
-    std::vector<unsigned long> pixels = sampler.Read();
+    std::vector<Rgb> pixels = sampler->Read();
     if (!window_shown && !pixels.empty() && pixels != before) window_shown = Now();
-    if (sampler.AllAre(pixels, options.color, options.tolerance)) {
+    if (AllAre(pixels, options.color, options.tolerance)) {
       double painted = Now();
       std::printf("first_paint_ms=%.1f window_ms=%.1f pid=%d started_at=%.6f\n", (painted - start_time) * 1e3,
                   (window_shown - start_time) * 1e3, static_cast<int>(child), start_time);
@@ -391,7 +310,7 @@ int main(int argc, char** argv) {
   std::optional<websaver::Options> options = websaver::ParseOptions(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: first_paint_probe --color RRGGBB [--tolerance N] [--timeout SECONDS] [--root-color RRGGBB]\n"
+                 "usage: first_paint_probe --color RRGGBB [--tolerance N] [--timeout SECONDS] [--root-color RRGGBB | --wayland]\n"
                  "                         [--env NAME=VALUE]... [--unset NAME]... [--hold] -- COMMAND [ARG...]\n");
     return 2;
   }
