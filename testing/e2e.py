@@ -224,6 +224,12 @@ class Screenshot:
         return self.pixel(self.width // 2, self.height // 2)
 
 
+def near(colour, expected, tolerance=8):
+    """Whether `colour` is `expected` within `tolerance` in each channel, as
+    a page's colour comes back after scaling and blending."""
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
 def wait_for_exit(process, timeout=10):
     """The exit status; fails if the process is still running after `timeout`."""
     try:

@@ -17,36 +17,17 @@ may use too, so X tools (xdotool, xwininfo, xrandr) work there as on Xvfb.
 
 import json
 import os
-import shutil
 import subprocess
-import tempfile
-import time
 
 import e2e
+from compositor_session import CompositorSession, wait_until
 from process_tree import stat_fields
-from unprivileged_user import UnprivilegedUser
 from wayland_pointer import VirtualPointer
 
 # The tools, and the Debian packages they come in.
 TOOLS = {"sway": "sway", "swaymsg": "sway", "Xwayland": "xwayland", "grim": "grim", "xhost": "x11-xserver-utils"}
 
 OUTPUT_SIZE = (800, 600)
-
-# Variables of the tests' environment that would point sway or its clients
-# at another display server.
-DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "SWAYSOCK", "XAUTHORITY")
-
-
-def wait_until(condition, what, timeout=20):
-    """The first true value of `condition()`; fails naming `what` if none
-    comes within `timeout` seconds."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise RuntimeError(f"the sway session: {what} did not happen in {timeout} s")
 
 
 def keyboard_program():
@@ -70,43 +51,26 @@ def config_text(outputs):
     return "\n".join(lines) + "\n"
 
 
-class SwaySession:
+class SwaySession(CompositorSession):
     """A headless sway with `outputs` (a list of (width, height)), run by
     `user` (an UnprivilegedUser, made when not given)."""
 
     def __init__(self, outputs=(OUTPUT_SIZE, OUTPUT_SIZE), user=None):
-        for tool, package in TOOLS.items():
-            if not shutil.which(tool):
-                raise RuntimeError(f"the sway session needs {tool}, from the Debian package {package}")
-        self.user = user or UnprivilegedUser()
-        self.folder = tempfile.mkdtemp(prefix="websaver-sway-")
-        os.chmod(self.folder, 0o755)
-        self.sway = None
         self.xwayland = None
         self.pointer = None
         self.keyboard = None
-        try:
+        super().__init__("sway", TOOLS, user)
+        with self.closed_on_failure():
             self._start(outputs)
-        except BaseException:
-            self.close()
-            raise
 
     def _start(self, outputs):
-        base = {name: value for name, value in os.environ.items() if name not in DISPLAY_VARIABLES}
-        self.env = self.user.environment(os.path.join(self.folder, "user"), base)
-        self.runtime = self.env["XDG_RUNTIME_DIR"]
         config = os.path.join(self.folder, "config")
         with open(config, "w", encoding="utf-8") as f:
             f.write(config_text(outputs))
-        sway_env = dict(self.env, WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS=str(len(outputs)),
-                        WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1")
-        self.log = open(os.path.join(self.folder, "sway.log"), "w", encoding="utf-8")
-        self.sway = subprocess.Popen(self.user.command(["sway", "--config", config]), env=sway_env,
-                                     cwd=self.folder, stdin=subprocess.DEVNULL, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
-        self.wayland_display = os.path.join(self.runtime, self._wait_for_socket("wayland-", ".lock"))
-        self.env["SWAYSOCK"] = os.path.join(self.runtime, self._wait_for_socket("sway-ipc.", ""))
-        self.env["WAYLAND_DISPLAY"] = self.wayland_display
+        self.start_compositor(["sway", "--config", config],
+                              dict(WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS=str(len(outputs)),
+                                   WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1"))
+        self.env["SWAYSOCK"] = os.path.join(self.runtime, self.wait_for_socket("sway-ipc.", ""))
         wait_until(lambda: self._listed_outputs() == len(outputs), f"{len(outputs)} outputs listed")
         self.display = self._find_display()
         self.env["DISPLAY"] = self.display
@@ -122,17 +86,6 @@ class SwaySession:
         self.keyboard = subprocess.Popen(self.user.command([keyboard_program(), "--hold"]), env=self.env,
                                          stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         wait_until(lambda: "keyboard" in self.seat_devices(), "the held keyboard listed")
-
-    def _wait_for_socket(self, prefix, not_suffix):
-        def found():
-            for name in os.listdir(self.runtime):
-                if name.startswith(prefix) and not (not_suffix and name.endswith(not_suffix)):
-                    return name
-            if self.sway.poll() is not None:
-                raise RuntimeError(f"sway ended ({self.sway.returncode}): {self.log_text()}")
-            return None
-
-        return wait_until(found, f"the socket {prefix}* appearing")
 
     def _listed_outputs(self):
         """How many outputs sway lists; 0 while it does not answer yet."""
@@ -168,19 +121,6 @@ class SwaySession:
                     and os.stat(f"/proc/{entry}").st_uid == self.user.uid):
                 return int(entry)
         return None
-
-    def log_text(self):
-        with open(self.log.name, encoding="utf-8", errors="replace") as f:
-            return f.read()[-4000:]
-
-    def run_as_user(self, argv, input=None, timeout=20):
-        """Runs `argv` as the session's user, in the session; its standard
-        output, as bytes. Fails when it fails."""
-        result = subprocess.run(self.user.command(argv), env=self.env, input=input, capture_output=True,
-                                timeout=timeout)
-        if result.returncode != 0:
-            raise RuntimeError(f"{argv[0]} failed ({result.returncode}): {result.stderr.decode(errors='replace')}")
-        return result.stdout
 
     def swaymsg(self, *command, kind=None):
         """What sway answers to `command` (or to the message type `kind`,
@@ -221,18 +161,12 @@ class SwaySession:
         """What a program of this session has in its environment: the
         Wayland display as a path (so the program may keep a runtime folder
         of its own) and Xwayland's display; without `wayland`, only the X
-        display, so a toolkit chooses X11."""
+        display, so a toolkit chooses X11. attach(saver, wayland=False)
+        passes `wayland` on."""
         env = {"DISPLAY": self.display}
         if wayland:
-            env["WAYLAND_DISPLAY"] = self.wayland_display
+            env.update(super().environment())
         return env
-
-    def attach(self, saver, wayland=True):
-        """Makes `saver` (an e2e.Saver of this session's user) start its
-        program in this session: see environment()."""
-        for name in DISPLAY_VARIABLES:
-            saver.env.pop(name, None)
-        saver.env.update(self.environment(wayland))
 
     def type_keys(self, *keys):
         """Presses and releases the named keys (xkb names: "a", "Escape",
@@ -266,20 +200,10 @@ class SwaySession:
             self.keyboard.wait()
         if self.pointer:
             self.pointer.close()
-        if self.sway and self.sway.poll() is None:
-            self.sway.terminate()
-            try:
-                self.sway.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.sway.kill()
-                self.sway.wait()
+        super().close()
         if self.xwayland:
             # Xwayland ends by itself when its compositor goes.
             try:
                 wait_until(lambda: (stat_fields(self.xwayland) or ["Z"])[0] == "Z", "Xwayland ending", timeout=10)
             except RuntimeError:
                 os.kill(self.xwayland, 9)
-        if hasattr(self, "log"):
-            self.log.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
-

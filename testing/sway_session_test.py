@@ -115,7 +115,7 @@ class OwnSessionTest(unittest.TestCase):
     def test_close_leaves_no_process_and_no_folder(self):
         session = SwaySession(outputs=((640, 480),))
         self.assertEqual(session.outputs(), {"HEADLESS-1": (0, 0, 640, 480)})
-        sway, xwayland, folder = session.sway.pid, session.xwayland, session.folder
+        sway, xwayland, folder = session.compositor.pid, session.xwayland, session.folder
         self.assertTrue(running(xwayland))
         session.close()
         self.assertFalse(running(sway))
