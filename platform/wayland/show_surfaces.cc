@@ -1,5 +1,6 @@
 #include "platform/wayland/show_surfaces.h"
 
+#include <gdk/gdkwayland.h>
 #include <gtk-layer-shell.h>
 
 #include <utility>
@@ -17,9 +18,16 @@ int MonitorNumber(GdkDisplay* display, GdkMonitor* monitor) {
   return 0;
 }
 
+// Whether the compositor offers layer-shell, asked of GDK's registry:
+// gtk_layer_is_supported() would say the same with a warning on stderr
+// each time it is missing, which is the usual case on GNOME and no fault.
+bool LayerShellOffered(GdkDisplay* display) {
+  return gdk_wayland_display_query_registry(display, "zwlr_layer_shell_v1");
+}
+
 void CoverOutput(GtkWindow* window, GdkMonitor* output) {
   GdkDisplay* display = gdk_monitor_get_display(output);
-  if (!gtk_layer_is_supported()) {
+  if (!LayerShellOffered(display)) {
     gtk_window_fullscreen_on_monitor(window, gdk_display_get_default_screen(display), MonitorNumber(display, output));
     return;
   }
@@ -63,7 +71,7 @@ ShowSurfaces::ShowSurfaces(const char* title, Monitors& monitors) {
     CoverOutput(windows_.back()->get(), gdk_display_get_monitor_at_point(display, middle_x, middle_y));
   }
   page_area_ = {0, 0, RectWidth(list.areas.front()), RectHeight(list.areas.front())};
-  if (gtk_layer_is_supported()) {
+  if (LayerShellOffered(display)) {
     gtk_layer_set_keyboard_mode(PagesWindow(), GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
   }
   g_signal_connect(PagesWindow(), "hide", G_CALLBACK(OnPagesHidden), this);
