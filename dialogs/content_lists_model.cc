@@ -1,11 +1,13 @@
 #include "dialogs/content_lists_model.h"
 
+#include <string>
 #include <utility>
 
 #include "dialogs/config_dialog_model.h"
 #include "settings/file_helpers.h"
 #include "settings/ini_document.h"
 #include "settings/ini_syntax.h"
+#include "settings/ini_writer.h"
 #include "show/navigation_address.h"
 
 namespace websaver {
@@ -96,19 +98,28 @@ std::vector<ContentKey> ContentListModel::Keys() const {
   return keys;
 }
 
-ContentTabModel::ContentTabModel(std::string_view settings_text, const SettingsLocation& location)
+ContentTabModel::ContentTabModel(std::string_view settings_text, const SettingsLocation& location,
+                                 std::int32_t web_monitors)
     : web_("Web", ContentKind::kWeb, ReadContentSection(settings_text, "Web"), location),
-      music_("Music", ContentKind::kOther, ReadContentSection(settings_text, "Music"), location) {}
+      music_("Music", ContentKind::kOther, ReadContentSection(settings_text, "Music"), location),
+      web_monitors_read_(web_monitors),
+      web_monitors_(web_monitors) {}
+
+void ContentTabModel::SetWebMonitors(std::int32_t value) {
+  if (value >= 0 && value <= kMaxWebMonitors) web_monitors_ = value;
+}
 
 IniTextEdit ContentTabModel::Edit() const {
   std::vector<std::pair<std::string, std::vector<ContentKey>>> changed;
   for (const ContentListModel* list : {&web_, &music_}) {
     if (list->Changed()) changed.emplace_back(list->Section(), list->Keys());
   }
-  if (changed.empty()) return {};
-  return [changed = std::move(changed)](std::string_view text) {
-    std::string result(text);
-    for (const auto& [section, keys] : changed) result = WriteContentSection(result, section, keys);
+  std::vector<IniWrite> keys;
+  if (web_monitors_ != web_monitors_read_) keys.push_back({"Set", "WebMonitors", std::to_string(web_monitors_)});
+  if (changed.empty() && keys.empty()) return {};
+  return [changed = std::move(changed), keys = std::move(keys)](std::string_view text) {
+    std::string result = ApplyIniWrites(text, keys);
+    for (const auto& [section, list_keys] : changed) result = WriteContentSection(result, section, list_keys);
     return result;
   };
 }

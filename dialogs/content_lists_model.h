@@ -1,14 +1,17 @@
 // The "Pages & Music" tab's decisions, kept apart from its window so that
 // they can be tested without a display: the entries of the settings file's
 // "Web" and "Music" sections as the file holds them, what each is shown as,
-// the edits the tab makes to them, and what OK writes.
+// the edits the tab makes to them, what the monitors other than the primary
+// show (WebMonitors), and what OK writes.
 //
 // An entry is what a person types ("https://example.com/?a=1"); the file
 // stores it as a key with every '=' written "**" and its switch as the value.
 // Texts handed out for showing are UTF-8 and plain text, never markup.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,22 +76,37 @@ class ContentListModel {
   std::vector<Entry> entries_;
 };
 
-// The tab's two lists, read from the text of the settings file.
+// The choices for WebMonitors, each at the index of its value.
+inline constexpr std::array<const char*, kMaxWebMonitors + 1> kWebMonitorsChoices = {"Black", "The same pages",
+                                                                                     "Pages of their own"};
+
+// The tab's two lists, read from the text of the settings file, and its
+// choice of what the other monitors show.
 class ContentTabModel {
  public:
-  ContentTabModel(std::string_view settings_text, const SettingsLocation& location);
+  // `web_monitors` is the WebMonitors value read at start (0 to
+  // kMaxWebMonitors).
+  ContentTabModel(std::string_view settings_text, const SettingsLocation& location, std::int32_t web_monitors);
 
   ContentListModel& Web() { return web_; }
   ContentListModel& Music() { return music_; }
 
+  std::int32_t WebMonitors() const { return web_monitors_; }
+  // A value outside 0 to kMaxWebMonitors changes nothing.
+  void SetWebMonitors(std::int32_t value);
+
   // What OK applies to the settings file's text: the section of each list
-  // that was changed rewritten (WriteContentSection), the other left alone.
-  // Holds its own copy of the keys.
+  // that was changed rewritten (WriteContentSection), the other left alone;
+  // WebMonitors written into "Set" (ApplyIniWrites) when it differs from the
+  // value read. Empty when nothing changed. Holds its own copy of what it
+  // writes.
   IniTextEdit Edit() const;
 
  private:
   ContentListModel web_;
   ContentListModel music_;
+  std::int32_t web_monitors_read_;
+  std::int32_t web_monitors_;
 };
 
 }  // namespace websaver

@@ -143,7 +143,7 @@ TEST_F(ContentListsModelTest, EditsKeepOrderDuplicatesAndTheSwitchesAsRead) {
 
 TEST_F(ContentListsModelTest, OkRewritesOnlyTheListsThatChanged) {
   const std::string text = "[Web]\r\nhttp://a/=1\r\n[Music]\r\nsong.mp3\r\n";
-  ContentTabModel tab(text, location_);
+  ContentTabModel tab(text, location_, 0);
   EXPECT_EQ(tab.Web().Size(), 1u);
   EXPECT_EQ(tab.Music().Size(), 1u);
   EXPECT_FALSE(tab.Edit());
@@ -159,6 +159,63 @@ TEST_F(ContentListsModelTest, OkRewritesOnlyTheListsThatChanged) {
   tab.Music().Remove(0);
   EXPECT_EQ(tab.Edit()(text), "[Web]\r\nhttp://a/=1\r\nhttp://b/?q**1=1\r\n[Music]\r\n" + location_.ProgramFolder +
                                   "song.mp3=1\r\n");
+}
+
+TEST_F(ContentListsModelTest, OkWritesWebMonitorsOnlyWhenChanged) {
+  struct Case {
+    const char* text;     // the settings file
+    std::int32_t read;    // WebMonitors as the loader read it
+    std::int32_t chosen;  // then chosen in the tab
+    const char* written;  // the file after OK; nullptr: OK leaves it alone
+  };
+  const Case cases[] = {
+      {"[Set]\r\nWebInterval=7\r\n", 0, 0, nullptr},
+      {"[Set]\r\nWebInterval=7\r\n\r\n[Web]\r\nhttp://a/=1\r\n", 0, 2,
+       "[Set]\r\nWebInterval=7\r\nWebMonitors=2\r\n\r\n[Web]\r\nhttp://a/=1\r\n"},
+      {"[Set]\nWebMonitors=2\nWebInterval=7\n", 2, 1, "[Set]\nWebMonitors=1\nWebInterval=7\n"},
+      {"[set]\n webmonitors = 1\n", 1, 0, "[set]\n webmonitors = 0\n"},
+      // Read as 0: kept as it is unless another choice is made.
+      {"[Set]\nWebMonitors=7\n", 0, 0, nullptr},
+      {"[Set]\nWebMonitors=junk\n", 0, 1, "[Set]\nWebMonitors=1\n"},
+      {"[Web]\nhttp://a/=1\n", 0, 1, "[Web]\nhttp://a/=1\n\n[Set]\nWebMonitors=1\n"},
+  };
+  for (const Case& c : cases) {
+    ContentTabModel tab(c.text, location_, c.read);
+    EXPECT_EQ(tab.WebMonitors(), c.read) << c.text;
+    tab.SetWebMonitors(c.chosen);
+    EXPECT_EQ(tab.WebMonitors(), c.chosen) << c.text;
+    const IniTextEdit edit = tab.Edit();
+    if (!c.written) {
+      EXPECT_FALSE(edit) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(edit) << c.text;
+    EXPECT_EQ(edit(c.text), c.written) << c.text;
+  }
+}
+
+TEST_F(ContentListsModelTest, WebMonitorsTakesOnlyItsChoices) {
+  ContentTabModel tab("", location_, 1);
+  for (std::int32_t value : {-1, 3, 1000}) {
+    tab.SetWebMonitors(value);
+    EXPECT_EQ(tab.WebMonitors(), 1) << value;
+  }
+  EXPECT_FALSE(tab.Edit());
+  // Chosen and chosen back: nothing to write.
+  tab.SetWebMonitors(2);
+  EXPECT_TRUE(tab.Edit());
+  tab.SetWebMonitors(1);
+  EXPECT_FALSE(tab.Edit());
+  EXPECT_STREQ(kWebMonitorsChoices[0], "Black");
+  EXPECT_STREQ(kWebMonitorsChoices[kMaxWebMonitors], "Pages of their own");
+}
+
+TEST_F(ContentListsModelTest, OkWritesWebMonitorsAndTheListsInOneEdit) {
+  const std::string text = "[Set]\nWebInterval=7\n[Web]\nhttp://a/=1\n";
+  ContentTabModel tab(text, location_, 0);
+  tab.SetWebMonitors(2);
+  ASSERT_FALSE(tab.Web().Add("http://b/"));
+  EXPECT_EQ(tab.Edit()(text), "[Set]\nWebInterval=7\nWebMonitors=2\n[Web]\nhttp://a/=1\nhttp://b/=1\n");
 }
 
 }  // namespace

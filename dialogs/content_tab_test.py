@@ -1,7 +1,8 @@
 """The settings dialog's "Pages & Music" tab, driven as a person would: what
 adding, moving, switching off and removing entries leave in the settings
-file on OK and on Cancel, what the tab refuses and greys, and the way from a
-show without settings to a show of a page added here.
+file on OK and on Cancel, what the tab refuses and greys, what choosing what
+the other monitors show leaves there, and the way from a show without
+settings to a show of a page added here.
 
 The tests click and type on the whole display, so they run on a virtual
 display of their own, without a window manager.
@@ -13,15 +14,17 @@ import unittest
 
 import e2e
 from accessible_text import AccessibilityBus
-from config_dialog_test import CANCEL, FACE, OK, TAB_TOP, TABS, Dialog, on_sheet
+from config_dialog_test import CANCEL, FACE, OK, TAB_TOP, TABS, Dialog, on_sheet, sections
 from web_server import WebServer, html_page
 
 # The tab, right of "Readme".
 CONTENT_TAB = (287, 106)
-# On the tab's sheet: the switch between the lists, each list's rows (the
-# check box of row i at ROW_CHECK + ROW_HEIGHT * i), the address box, "Add",
-# the column of buttons and the small text at the bottom.
+# On the tab's sheet: the switch between the lists and, right of it, the
+# choice of what the other monitors show; each list's rows (the check box of
+# row i at ROW_CHECK + ROW_HEIGHT * i), the address box, "Add", the column
+# of buttons and the small text at the bottom.
 WEB_RADIO, MUSIC_RADIO = on_sheet(14, 11), on_sheet(110, 11)
+MONITORS = on_sheet(325, 11)
 ROW_CHECK, ROW_TEXT_X, ROW_HEIGHT = on_sheet(15, 33), on_sheet(120, 0)[0], 19
 ADDRESS, ADD = on_sheet(120, 139), on_sheet(275, 139)
 def list_button(slot):
@@ -84,6 +87,34 @@ class ContentTab:
             dialog.test.assertLess(time.monotonic(), deadline, "the file chooser stayed open")
             time.sleep(0.1)
         time.sleep(0.3)
+
+    def monitors_choice(self, bus):
+        """What the choice of the other monitors shows, as a screen reader
+        reads it."""
+        return self.find(bus, "combo box")["name"]
+
+    def choose_monitors(self, bus, choice):
+        """Opens the choice of the other monitors with a click and clicks
+        `choice` in the list that drops down."""
+        self.dialog.click(MONITORS)
+        x, y, width, height = self.find(bus, "menu item", choice)["screen"]
+        self.dialog.send("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+        self.find(bus, "combo box", choice)
+
+    def find(self, bus, role, name=None, timeout=15):
+        """The first thing of `role` (and `name`, when given) that shows in the
+        dialog, once it shows."""
+        dialog = self.dialog
+        title = e2e.window_name(dialog.window)
+        deadline = time.monotonic() + timeout
+        while True:
+            showing = bus.showing(dialog.process.pid, title)
+            for node in showing:
+                if node["role"] == role and name in (None, node["name"]):
+                    return node
+            dialog.test.assertLess(time.monotonic(), deadline,
+                                   f"no {role} {name or ''} shows: {[(n['role'], n['name']) for n in showing]}")
+            time.sleep(0.2)
 
     def note_colours(self):
         screen = self.dialog.screen()
@@ -172,6 +203,39 @@ class ContentTabTest(unittest.TestCase):
         screen = dialog.screen()
         self.assertEqual(dialog.pixel(screen, (CONTENT_TAB[0], TAB_TOP + 2)), FACE)
         self.assertEqual(dialog.pixel(screen, (60, TAB_TOP + 2)), FACE)
+
+
+class OtherMonitorsTest(unittest.TestCase):
+    SETTINGS = "; kept as it is\r\n[Set]\r\nWebInterval=7\r\n  UnknownKey = kept  \r\n[Web]\r\nhttp://a.example/=1\r\n"
+
+    def test_ok_writes_only_a_changed_choice_and_cancel_nothing(self):
+        saver = e2e.Saver(settings=self.SETTINGS)
+        self.addCleanup(saver.close)
+        bus = AccessibilityBus(saver.env)
+        self.addCleanup(bus.close)
+
+        # Shown as read; OK without a change writes the other keys only.
+        dialog = Dialog(self, saver=saver)
+        self.assertEqual(ContentTab(dialog).monitors_choice(bus), "Black")
+        dialog.click((OK[0] + 36, OK[1] + 12))
+        saved = dialog.ended()
+        self.assertNotIn(b"WebMonitors", saved)
+
+        dialog.open()
+        tab = ContentTab(dialog)
+        tab.choose_monitors(bus, "Pages of their own")
+        e2e.screenshot("config-dialog-other-monitors", window=dialog.window, env=os.environ)
+        dialog.click((OK[0] + 36, OK[1] + 12))
+        data = dialog.ended()
+        self.assertIn(b"WebMonitors=2", sections(data)["Set"])
+        self.assertEqual(data.replace(b"WebMonitors=2\r\n", b"", 1), saved)
+
+        dialog.open()
+        tab = ContentTab(dialog)
+        self.assertEqual(tab.monitors_choice(bus), "Pages of their own")
+        tab.choose_monitors(bus, "The same pages")
+        dialog.click((CANCEL[0] + 36, CANCEL[1] + 12))
+        self.assertEqual(dialog.ended(), data)
 
 
 def in_group(group, x, y, width, height):

@@ -88,6 +88,7 @@ struct TSaverSetting {
   std::int32_t WebInterval = 10;
   std::int32_t WebMaxInterval = 15;
   bool WebShowStatus = true;
+  std::int32_t WebMonitors = 0;
 
   std::string ScrName = "Screensaver Setting";
   bool RandomPosition = false;

@@ -4,6 +4,7 @@
 // back.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,9 +79,15 @@ LoadedSettings LoadSettingsAndContent(const SettingsSources& sources, RandomGene
 // builder's usual folders.
 SettingsLocation LocateSettings(const SettingsSources& sources);
 
+// The highest WebMonitors value. What the monitors other than the primary
+// show during a show: 0 nothing (they stay black), 1 the primary's pages as
+// well, 2 a rotation of pages of their own.
+inline constexpr std::int32_t kMaxWebMonitors = 2;
+
 // Fills every field of `setting` except the five content lists. A relative
 // Back_Image_Filename is put under the installation folder; one that begins
 // with '/' or holds a ':' (a Windows drive letter) is kept as it was read.
+// A WebMonitors value outside 0 to kMaxWebMonitors reads as 0.
 void ReadSettings(const IniDocument& file, const SettingsLocation& location, TSaverSetting& setting);
 
 // A further change to the settings text, made after the keys are written and
@@ -89,9 +96,9 @@ using IniTextEdit = std::function<std::string(std::string_view)>;
 
 // Writes the 75 "Set" and "Caption" keys of `setting` to the location's save
 // file, then applies `also` when it is set, all of it or none (see
-// RewriteFileAtomically); "Transitions", the content sections, Author,
-// Website, ScrEmail and every other line stay as they are unless `also`
-// changes them. A save file that is not the settings file and does not exist
+// RewriteFileAtomically); "Transitions", the content sections, WebMonitors,
+// Author, Website, ScrEmail and every other line stay as they are unless
+// `also` changes them. A save file that is not the settings file and does not exist
 // yet starts as a copy of the settings file's whole text, byte for byte, so
 // that nothing it holds is lost when the next start reads the save file
 // instead; missing folders on its way are made, for this user only (mode

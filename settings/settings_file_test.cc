@@ -212,6 +212,7 @@ TEST_F(SettingsFileTest, MissingFileGivesEveryDefault) {
   TSaverSetting defaults;
   EXPECT_EQ(s.WebInterval, 10);
   EXPECT_EQ(s.WebMaxInterval, 15);
+  EXPECT_EQ(s.WebMonitors, 0);
   EXPECT_TRUE(s.WebRandom);
   EXPECT_TRUE(s.PlayMusic);
   EXPECT_EQ(s.ScrName, "Screensaver Setting");
@@ -287,10 +288,41 @@ TEST_F(SettingsFileTest, ReadsValueForms) {
   EXPECT_EQ(s.FontName, "Arial");
 }
 
-TEST_F(SettingsFileTest, KeepsPositionCodesOneToFive) {
-  for (auto [written, read] : std::vector<std::pair<std::string, int>>{
-           {"0", 0}, {"1", 1}, {"5", 5}, {"6", 0}, {"7", 0}, {"-1", 0}, {"x", 0}}) {
-    EXPECT_EQ(Load("[Caption]\nPosition=" + written + "\n").setting.Position, read) << written;
+TEST_F(SettingsFileTest, CodesOutsideTheirRangeReadAsZero) {
+  struct Case {
+    std::int32_t TSaverSetting::*field;
+    std::string text;
+    std::int32_t read;
+  };
+  const Case cases[] = {
+      {&TSaverSetting::Position, "[Caption]\nPosition=0\n", 0},
+      {&TSaverSetting::Position, "[Caption]\nPosition=1\n", 1},
+      {&TSaverSetting::Position, "[Caption]\nPosition=5\n", 5},
+      {&TSaverSetting::Position, "[Caption]\nPosition=6\n", 0},
+      {&TSaverSetting::Position, "[Caption]\nPosition=7\n", 0},
+      {&TSaverSetting::Position, "[Caption]\nPosition=-1\n", 0},
+      {&TSaverSetting::Position, "[Caption]\nPosition=x\n", 0},
+      {&TSaverSetting::WebMonitors, "", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebInterval=5\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=0\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=1\n", 1},
+      {&TSaverSetting::WebMonitors, "[Set]\r\nWebMonitors=2\r\n", 2},
+      {&TSaverSetting::WebMonitors, "[set]\n  webmonitors \t=  2 \n", 2},
+      {&TSaverSetting::WebMonitors, "[Set]\nWEBMONITORS=0x1\n", 1},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=3\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=-1\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=$FFFFFFFF\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=2147483647\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=99999999999\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=two\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=2 monitors\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors\n", 0},
+      {&TSaverSetting::WebMonitors, "[Caption]\nWebMonitors=2\n", 0},
+      {&TSaverSetting::WebMonitors, "[Set]\nWebMonitors=1\nWebMonitors=2\n", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(c.text).setting.*c.field, c.read) << c.text;
   }
 }
 
@@ -373,11 +405,12 @@ TEST_F(SettingsFileTest, SaveUpdatesInPlaceAndKeepsEverythingElse) {
       "; Web Show, made by the builder\r\n"
       "[Transitions]\r\n30=0\r\n"
       "[Set]\r\nAuthor=Someone\r\nWebsite=http://example.com/\r\nWebInterval=0x1E\r\nUnknownKey=kept\r\n"
-      "ScrEmail=a@b.c\r\n"
+      "WebMonitors=7\r\nScrEmail=a@b.c\r\n"
       "\r\n[Web]\r\nhttp://example.com/?a**1=1\r\n[Music]\r\nsong.mp3=0\r\n";
   LoadedSettings loaded = Load(old_text);
   loaded.setting.WebInterval = 25;
   loaded.setting.Author = "changed in memory, never written";
+  loaded.setting.WebMonitors = 2;  // the settings dialog writes it, when changed there
   ASSERT_EQ(loaded.location.SaveFile, loaded.location.SettingsFile);
   ASSERT_EQ(WriteSettings(loaded.setting, loaded.location), std::nullopt);
 
@@ -385,7 +418,8 @@ TEST_F(SettingsFileTest, SaveUpdatesInPlaceAndKeepsEverythingElse) {
   EXPECT_EQ(text.substr(0, text.find("WebInterval=")),
             "; Web Show, made by the builder\r\n[Transitions]\r\n30=0\r\n"
             "[Set]\r\nAuthor=Someone\r\nWebsite=http://example.com/\r\n");
-  EXPECT_NE(text.find("WebInterval=25\r\nUnknownKey=kept\r\nScrEmail=a@b.c\r\nStetchImage=0\r\n"), std::string::npos);
+  EXPECT_NE(text.find("WebInterval=25\r\nUnknownKey=kept\r\nWebMonitors=7\r\nScrEmail=a@b.c\r\nStetchImage=0\r\n"),
+            std::string::npos);
   EXPECT_NE(text.find("\r\n\r\n[Web]\r\nhttp://example.com/?a**1=1\r\n[Music]\r\nsong.mp3=0\r\n"), std::string::npos);
 
   // Read back, every value is as it was in memory.

@@ -4,7 +4,7 @@ test's own. Exact text, whatever the fonts.
 
 The reading runs under the system's own Python, for which Debian packages
 the GObject bindings (python3-gi, gir1.2-atspi-2.0); run as a program, this
-file prints what shows in a window (role, name, place) as JSON:
+file prints what shows in a window (role, name, places) as JSON:
     /usr/bin/python3 accessible_text.py PID TITLE
 """
 
@@ -48,8 +48,10 @@ class AccessibilityBus:
 
     def showing(self, pid, title):
         """What shows in the window titled `title` of process `pid`, in tree
-        order: each thing's role ("label", "check box", "page tab"...), name
-        and place in the window (x, y, width, height)."""
+        order: each thing's role ("label", "check box", "page tab"...), name,
+        place in its window (x, y, width, height) and place on the screen
+        ("screen"; for what shows in a window of its own, such as an open
+        drop-down list, the one that tells where to click)."""
         result = subprocess.run(self.as_user([SYSTEM_PYTHON, os.path.abspath(__file__), str(pid), title]),
                                 env=self.env, capture_output=True, text=True, timeout=60)
         if result.returncode != 0:
@@ -72,8 +74,10 @@ def _showing(pid, title):
     def collect(node):
         if node.get_state_set().contains(Atspi.StateType.SHOWING):
             place = node.get_extents(Atspi.CoordType.WINDOW)
+            screen = node.get_extents(Atspi.CoordType.SCREEN)
             found.append({"role": node.get_role_name(), "name": node.get_name(),
-                          "place": [place.x, place.y, place.width, place.height]})
+                          "place": [place.x, place.y, place.width, place.height],
+                          "screen": [screen.x, screen.y, screen.width, screen.height]})
         for index in range(node.get_child_count()):
             collect(node.get_child_at_index(index))
 

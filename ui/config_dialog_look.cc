@@ -305,6 +305,36 @@ constexpr char kStyleSheet[] = R"css(
 #DistributeConfigForm label.save-note.problem {
   color: rgb(170, 0, 0);
 }
+/* A drop-down list in the flat style: a white box with the grey border and
+   a small arrow, no taller than a line of the lists beside it. */
+#DistributeConfigForm combobox.choice button {
+  min-height: 0;
+  min-width: 0;
+  padding: 0 2px 0 3px;
+  margin: 0;
+  border: 1px solid @flat_border;
+  border-radius: 0;
+  box-shadow: none;
+  background-image: none;
+  background-color: white;
+  color: black;
+  text-shadow: none;
+  -gtk-icon-shadow: none;
+  outline-color: black;
+  outline-style: dotted;
+  outline-width: 1px;
+  outline-offset: -3px;
+  transition: none;
+}
+#DistributeConfigForm combobox.choice button:disabled {
+  background-color: @face;
+  color: rgb(128, 128, 128);
+}
+#DistributeConfigForm combobox.choice arrow {
+  min-width: 12px;
+  min-height: 12px;
+  color: black;
+}
 
 .quick-hint {
   background-color: rgb(255, 255, 225);

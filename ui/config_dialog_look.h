@@ -23,6 +23,7 @@ inline constexpr char kAddressClass[] = "address";           // the content list
 inline constexpr char kContentListClass[] = "content-list";  // the frame of a content list
 inline constexpr char kSaveNoteClass[] = "save-note";        // the small text under the content lists
 inline constexpr char kProblemClass[] = "problem";           // that text while it says why an entry was refused
+inline constexpr char kChoiceClass[] = "choice";             // the choice of what the other monitors show
 
 // The height of a line of link text in the framed rows; the 12-pixel font
 // is given this line height so that it fits the 13-pixel rows.

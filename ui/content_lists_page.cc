@@ -15,6 +15,10 @@ constexpr int kSheetWidth = 389;
 constexpr int kSheetHeight = 173;
 constexpr Place kWebRadio{8, 3, 90, 17};
 constexpr Place kMusicRadio{104, 3, 70, 17};
+// Right of the switch, on the same line: the choice for the other monitors
+// and its label.
+constexpr Place kMonitorsLabel{178, 3, 86, 17};
+constexpr Place kMonitorsChoice{266, 1, 119, 20};
 constexpr Place kLists{0, 23, kSheetWidth, 128};
 constexpr Place kNote{6, 155, 377, 14};
 // On each list's sheet: the list, the address row below it, and a column
@@ -52,6 +56,15 @@ ContentListsPage::ContentListsPage(ContentTabModel& model, const std::string& sa
   GtkWidget* web_radio = Put(sheet_, gtk_radio_button_new_with_label(nullptr, "Web pages"), kWebRadio);
   Put(sheet_, gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(web_radio), "Music"), kMusicRadio);
   g_signal_connect(web_radio, "toggled", G_CALLBACK(OnSwitchList), this);
+
+  GtkWidget* monitors_label = Put(sheet_, gtk_label_new("Other monitors:"), kMonitorsLabel);
+  gtk_label_set_xalign(GTK_LABEL(monitors_label), 1);
+  GtkWidget* monitors = Put(sheet_, gtk_combo_box_text_new(), kMonitorsChoice);
+  AddClass(monitors, kChoiceClass);
+  for (const char* choice : kWebMonitorsChoices) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(monitors), choice);
+  gtk_combo_box_set_active(GTK_COMBO_BOX(monitors), model.WebMonitors());
+  gtk_label_set_mnemonic_widget(GTK_LABEL(monitors_label), monitors);
+  g_signal_connect(monitors, "changed", G_CALLBACK(OnMonitorsChosen), &model);
 
   lists_ = Put(sheet_, gtk_stack_new(), kLists);
   BuildList(web_, model.Web());
@@ -203,6 +216,11 @@ void ContentListsPage::OnSwitchList(GtkToggleButton* web, ContentListsPage* page
     const ListControls& shown = gtk_toggle_button_get_active(web) ? page->web_ : page->music_;
     gtk_stack_set_visible_child(GTK_STACK(page->lists_), shown.sheet);
   });
+}
+
+void ContentListsPage::OnMonitorsChosen(GtkComboBox* choice, ContentTabModel* model) {
+  AtCBoundary("choosing what the other monitors show",
+              [&] { model->SetWebMonitors(gtk_combo_box_get_active(choice)); });
 }
 
 void ContentListsPage::OnToggled(GtkCellRendererToggle* cell, gchar* path, ListControls* list) {

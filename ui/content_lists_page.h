@@ -1,8 +1,10 @@
 // The settings dialog's "Pages & Music" tab: the settings file's Web and
 // Music lists, one shown at a time, each with a check column for the
 // entries' switches, an address box with "Add", and "Remove", "Up" and
-// "Down" (the Music list also "Add…", a file chooser); below them, in small
-// text, the file OK writes, or why an entry typed was refused.
+// "Down" (the Music list also "Add…", a file chooser); beside the switch
+// between the lists, "Other monitors:" with a choice of what the monitors
+// other than the primary show; below the lists, in small text, the file OK
+// writes, or why an entry typed was refused.
 //
 // ContentTabModel decides what goes where; this builds the GTK widgets and
 // binds them to it. Main thread only. The file chooser is a window of its
@@ -68,6 +70,7 @@ class ContentListsPage {
   static int Selected(const ListControls& list);
 
   static void OnSwitchList(GtkToggleButton* web, ContentListsPage* page);
+  static void OnMonitorsChosen(GtkComboBox* choice, ContentTabModel* model);
   static void OnToggled(GtkCellRendererToggle* cell, gchar* path, ListControls* list);
   static void OnAdd(GtkWidget* sender, ListControls* list);
   static void OnAddressChanged(GtkEditable* address, ContentListsPage* page);

@@ -200,7 +200,8 @@ void SetPointer(GtkWidget* widget, const char* cursor_name) {
 
 TDistributeConfigForm::TDistributeConfigForm(LoadedSettings& settings, WebsiteData& website_data)
     : model_(settings.setting, settings.location, ReadReadme(settings.location.InstallationFolder)),
-      content_(ReadRegularFile(settings.location.SettingsFile).value_or(""), settings.location),
+      content_(ReadRegularFile(settings.location.SettingsFile).value_or(""), settings.location,
+               settings.setting.WebMonitors),
       content_page_(content_, settings.location.SaveFile),
       sign_ins_(website_data, settings.location.SaverName, window_.get()),
       hints_(window_.get(), kHintDelayMs) {
