@@ -6,6 +6,7 @@ The reading runs under the system's own Python, for which Debian packages
 the GObject bindings (python3-gi, gir1.2-atspi-2.0); run as a program, this
 file prints what shows in a window (role, name, places) as JSON:
     /usr/bin/python3 accessible_text.py PID TITLE
+or, with --bus-address, the address of the session's accessibility bus.
 """
 
 import json
@@ -20,9 +21,14 @@ PACKAGES = "dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
 class AccessibilityBus:
     """A session bus for a program about to be started with `env` (changed in
     place), on which its toolkit offers what its windows show. The
-    accessibility bus and registry it starts on demand end with it. For a
-    program run by `user` (an UnprivilegedUser), the bus and the reading run
-    as that user too, as a session bus takes its own user's programs only."""
+    accessibility bus and registry it starts end with it. For a program run
+    by `user` (an UnprivilegedUser), the bus and the reading run as that user
+    too, as a session bus takes its own user's programs only.
+
+    The program and the reading are given the accessibility bus's address
+    outright: left to find it, they would take first the one a root-window
+    property of the display names, which an earlier program on the same
+    display may have left pointing at a bus long gone."""
 
     def __init__(self, env, user=None):
         self.as_user = user.command if user else (lambda argv: argv)
@@ -39,6 +45,12 @@ class AccessibilityBus:
             self.close()
             raise RuntimeError("dbus-daemon did not start")
         env["DBUS_SESSION_BUS_ADDRESS"] = address
+        accessibility = subprocess.run(self.as_user([SYSTEM_PYTHON, os.path.abspath(__file__), "--bus-address"]),
+                                       env=env, capture_output=True, text=True, timeout=60)
+        if accessibility.returncode != 0 or not accessibility.stdout.strip():
+            self.close()
+            raise RuntimeError(f"the accessibility bus did not start: {accessibility.stderr.strip()}")
+        env["AT_SPI_BUS_ADDRESS"] = accessibility.stdout.strip()
         self.env = dict(env)
 
     def texts(self, pid, title):
@@ -93,5 +105,19 @@ def _showing(pid, title):
     return found
 
 
+def _bus_address():
+    """The accessibility bus's address, as the session bus's launcher of it
+    gives it (starting it first)."""
+    from gi.repository import Gio, GLib  # pylint: disable=import-outside-toplevel
+
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                              GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 30000, None)
+    return reply.unpack()[0]
+
+
 if __name__ == "__main__":
-    print(json.dumps(_showing(int(sys.argv[1]), sys.argv[2])))
+    if sys.argv[1:] == ["--bus-address"]:
+        print(_bus_address())
+    else:
+        print(json.dumps(_showing(int(sys.argv[1]), sys.argv[2])))
