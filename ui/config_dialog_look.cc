@@ -79,26 +79,31 @@ constexpr char kStyleSheet[] = R"css(
   color: rgb(128, 128, 128);
 }
 
-#DistributeConfigForm button.push {
+/* The push buttons and the button of the drop-down list: no size, shading
+   or animation of the theme's, and a dotted outline around the focus. */
+#DistributeConfigForm button.push,
+#DistributeConfigForm combobox.choice button {
   min-height: 0;
   min-width: 0;
-  padding: 0;
   margin: 0;
-  border-style: solid;
-  border-width: 1px;
   border-radius: 0;
-  border-color: white rgb(64, 64, 64) rgb(64, 64, 64) white;
-  box-shadow: inset -1px -1px rgb(128, 128, 128);
   background-image: none;
-  background-color: @face;
   color: black;
   text-shadow: none;
   -gtk-icon-shadow: none;
   outline-color: black;
   outline-style: dotted;
   outline-width: 1px;
-  outline-offset: -4px;
   transition: none;
+}
+#DistributeConfigForm button.push {
+  padding: 0;
+  border-style: solid;
+  border-width: 1px;
+  border-color: white rgb(64, 64, 64) rgb(64, 64, 64) white;
+  box-shadow: inset -1px -1px rgb(128, 128, 128);
+  background-color: @face;
+  outline-offset: -4px;
 }
 #DistributeConfigForm button.push.default {
   border-color: black;
@@ -308,23 +313,11 @@ constexpr char kStyleSheet[] = R"css(
 /* A drop-down list in the flat style: a white box with the grey border and
    a small arrow, no taller than a line of the lists beside it. */
 #DistributeConfigForm combobox.choice button {
-  min-height: 0;
-  min-width: 0;
   padding: 0 2px 0 3px;
-  margin: 0;
   border: 1px solid @flat_border;
-  border-radius: 0;
   box-shadow: none;
-  background-image: none;
   background-color: white;
-  color: black;
-  text-shadow: none;
-  -gtk-icon-shadow: none;
-  outline-color: black;
-  outline-style: dotted;
-  outline-width: 1px;
   outline-offset: -3px;
-  transition: none;
 }
 #DistributeConfigForm combobox.choice button:disabled {
   background-color: @face;
