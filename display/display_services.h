@@ -10,12 +10,14 @@
 #include "display/input_grab.h"
 #include "display/monitors.h"
 #include "display/screen_saver_hold.h"
+#include "display/stay_on_top.h"
 
 namespace websaver {
 
 struct DisplayServices {
   ScreenSaverHold& screen_saver;
   InputGrab& input;
+  StayOnTop& on_top;
   CursorHiding& cursor;
   HostWindows& host_windows;
   ForegroundWindow& foreground_window;

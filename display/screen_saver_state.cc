@@ -12,9 +12,11 @@ void ScreenSaverState::SetRunning(bool running) {
   running_ = running;
   display_.screen_saver.SetHeld(running);
   if (running) {
+    display_.on_top.Keep(window_);
     display_.input.Grab(window_);
   } else {
     display_.input.Release();
+    display_.on_top.Release();
   }
 }
 

@@ -2,10 +2,11 @@
 // cursor's display counter, for the show's window, on whichever display
 // server the services serve. Main thread only.
 //
-// While the switch is on, the display server's own screen saver is held off
-// and the keyboard and pointer are taken by the show's window. The cursor
-// counter starts at 0; below 0 the cursor is hidden. Whatever is still held
-// or hidden is given back when the state is destroyed.
+// While the switch is on, the display server's own screen saver is held
+// off, the show's window is kept above every other window, and the keyboard
+// and pointer are taken by it. The cursor counter starts at 0; below 0 the
+// cursor is hidden. Whatever is still held or hidden is given back when the
+// state is destroyed.
 #pragma once
 
 #include <gtk/gtk.h>

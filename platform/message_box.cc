@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/wayland/overlay_dialog.h"
+#include "platform/dialog_over_show.h"
 
 namespace websaver {
 namespace {

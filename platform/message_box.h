@@ -12,7 +12,7 @@ enum class MessageIcon { kNone, kInformation, kError };
 
 // Shows the box and returns when it is dismissed, by the user or by
 // CloseMessageBoxes. Over a show's window `show`, when given, where that
-// takes more than keeping the box above (platform/wayland/overlay_dialog.h).
+// takes more than keeping the box above (platform/dialog_over_show.h).
 void ShowMessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
                     GtkWindow* show = nullptr);
 

@@ -14,7 +14,7 @@
 #include "platform/pam_service.h"
 #include "platform/secret_entry_buffer.h"
 #include "platform/toplevel_window.h"
-#include "platform/wayland/overlay_dialog.h"
+#include "platform/dialog_over_show.h"
 
 namespace websaver {
 namespace {

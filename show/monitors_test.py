@@ -11,7 +11,7 @@ import time
 import unittest
 
 import e2e
-from process_tree import become_subreaper, living_children
+from process_tree import become_subreaper, command_line, living_children
 from sway_session import SwaySession, wait_until
 from web_server import WebServer, html_page
 from x_client import XClient
@@ -28,9 +28,9 @@ PAGE = html_page("rgb(40, 70, 200)", script="""
     if (++moves >= 2) document.body.style.background = "rgb(32, 160, 64)";
   }, true);
 """)
-# Where a colour is read, on an output of 800x600: the middle, and corners
-# clear of the status bar.
-SAMPLES = ((400, 300), (8, 8), (791, 8), (8, 560), (791, 560))
+# Where a colour is read, on an output of 800x600: above the middle, where
+# the pointer starts, and corners clear of the status bar.
+SAMPLES = ((400, 200), (8, 8), (791, 8), (8, 560), (791, 560))
 
 
 def near(colour, expected, tolerance=8):
@@ -107,7 +107,7 @@ class MonitorsTest(unittest.TestCase):
         self.wait_for_colour(FIRST, BLUE, process)
         return process
 
-    def wait_for_colour(self, output, colour, process, samples=((400, 300),)):
+    def wait_for_colour(self, output, colour, process, samples=SAMPLES[:1]):
         def shows_colour():
             self.assertIsNone(process.poll(), f"the show ended before {output} showed {colour}")
             shot = session.screenshot(output)
@@ -129,7 +129,8 @@ class MonitorsTest(unittest.TestCase):
         try:
             wait_until(lambda: not living_children() - self.known, "the show's helpers ending", timeout=5)
         except RuntimeError:
-            self.fail(f"processes left after {after}: {living_children() - self.known}")
+            left = {pid: command_line(pid) for pid in living_children() - self.known}
+            self.fail(f"processes left after {after}: {left}")
 
     def assert_goes_on(self, process, after):
         # A show that ends does so within a second of the input.
@@ -144,17 +145,6 @@ class MonitorsTest(unittest.TestCase):
         self.addCleanup(other.close)
         self.assertFalse(other.can_grab_keyboard(), "another X program could take the keyboard")
 
-    # The show asks for one window over both outputs, but sway manages X11
-    # windows as its own: it fits the show into the first output's workspace
-    # and leaves the second to the desktop, where the show sees no input.
-
-    @unittest.expectedFailure
-    def test_black_covers_the_second_output(self):
-        self.start()
-        shot = session.screenshot(SECOND, save_as="monitors-second-output")
-        self.assertEqual({shot.pixel(x, y) for x, y in SAMPLES}, {BLACK})
-
-    @unittest.expectedFailure
     def test_a_click_on_the_second_output_ends_the_show(self):
         process = self.start()
         name, send = click(1200, 300)

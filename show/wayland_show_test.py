@@ -1,6 +1,8 @@
-"""The program on a Wayland compositor, driven from outside: the show over
-both outputs of a headless sway (testing/sway_session.py), the input that
-ends it, its password prompt, the settings dialog and the preview."""
+"""The program on a Wayland compositor, driven from outside, in a headless
+sway (testing/sway_session.py): what only a Wayland show does (the pointer
+hidden over its surfaces, the closing message, starting from an idle
+daemon), the settings dialog and the preview. What the show does on either
+display server is in two_outputs_test.py."""
 
 import contextlib
 import os
@@ -11,19 +13,15 @@ import time
 import unittest
 
 import e2e
-from exit_rules_test import PASSWORD_ON, PamServices, pam_service
-from process_tree import become_subreaper, living_children, stat_fields
+from process_tree import become_subreaper, stat_fields
 from sway_session import SwaySession, wait_until
 from web_server import WebServer, html_page
 
 PAGE_COLOUR = (0x22, 0x88, 0x44)
-BLACK = (0, 0, 0)
-PAGES_OUTPUT, OTHER_OUTPUT = "HEADLESS-1", "HEADLESS-2"
-# Where the page's colour is read on the pages' output: away from the middle,
-# where the password prompt sits, and from the pointer's way.
+PAGES_OUTPUT = "HEADLESS-1"
+# Where the page's colour is read on the pages' output: away from the
+# pointer's way.
 SAMPLE = (40, 40)
-# A point of the password prompt, in the middle of the pages' output.
-PROMPT_SAMPLE = (240, 250)
 
 
 def setUpModule():
@@ -40,7 +38,6 @@ class WaylandTestCase(unittest.TestCase):
     def setUpClass(cls):
         cls.session = SwaySession()
         cls.addClassCleanup(cls.session.close)
-        cls.pam = cls.enterClassContext(PamServices())
 
     @contextlib.contextmanager
     def saver(self, **settings):
@@ -61,32 +58,24 @@ class WaylandTestCase(unittest.TestCase):
                 saver.close()
 
     @contextlib.contextmanager
-    def show(self, registry=None, pam="deny", **settings):
+    def show(self, **settings):
         """A running show, once its page is on the pages' output."""
-        with self.saver(**settings) as (saver, server):
-            if registry is not None:
-                saver.write_registry(registry)
-            saver.env["WEBSAVER_PAM_SERVICE"] = pam_service(pam)
+        with self.saver(**settings) as (saver, _):
             process = saver.start("/s")
-            self.server = server
             self.wait_for_sample(process, PAGE_COLOUR, "the page did not show")
             yield process
 
-    def wait_for_sample(self, process, colour, message, at=SAMPLE, timeout=30):
+    def wait_for_sample(self, process, colour, message):
         def shown():
             if process.poll() is not None:
                 self.fail(f"{message}: the show ended ({process.returncode}): {process.stderr.read()}")
-            return near(self.session.screenshot(PAGES_OUTPUT).pixel(*at), colour)
+            return near(self.session.screenshot(PAGES_OUTPUT).pixel(*SAMPLE), colour)
 
         try:
-            wait_until(shown, message, timeout)
+            wait_until(shown, message, timeout=30)
         except RuntimeError:
             self.session.screenshot(PAGES_OUTPUT, save_as="wayland-" + self.id().rsplit(".", 1)[-1])
             raise
-
-    def assert_show_goes_on(self, process, after):
-        time.sleep(1.5)
-        self.assertIsNone(process.poll(), f"the show ended after {after}")
 
     def assert_show_ends(self, process, after):
         try:
@@ -97,19 +86,6 @@ class WaylandTestCase(unittest.TestCase):
 
 
 class WaylandShowTest(WaylandTestCase):
-    def test_the_show_covers_both_outputs_and_a_key_ends_it(self):
-        before = living_children()
-        with self.show() as process:
-            self.assertIn("/page", self.server.paths())
-            pages = self.session.screenshot(PAGES_OUTPUT, save_as="wayland-show-pages-output")
-            other = self.session.screenshot(OTHER_OUTPUT, save_as="wayland-show-other-output")
-            for x, y in ((0, 0), (400, 500), (799, 599)):
-                self.assertTrue(near(pages.pixel(x, y), PAGE_COLOUR), f"the pages' output at {x}, {y}")
-                self.assertEqual(other.pixel(x, y), BLACK, f"the other output at {x}, {y}")
-            self.session.type_keys("a")
-            self.assert_show_ends(process, "a key")
-        wait_until(lambda: living_children() <= before, "the show's helper processes ending", timeout=10)
-
     def test_the_pointer_is_hidden_over_the_show_unless_shown(self):
         for settings, hidden in (({}, True), ({"ShowCursor": 1}, False)):
             with self.subTest(settings=settings, hidden=hidden), self.show(**settings) as process:
@@ -145,47 +121,6 @@ class WaylandShowTest(WaylandTestCase):
             self.assertIsNone(process.poll(), "the show ended before the closing message was answered")
             self.session.type_keys("Return")
             self.assert_show_ends(process, "Return on the closing message")
-
-    # [Set] values; then pointer moves, each (count, pause), and whether the
-    # show ends after them.
-    MOTIONS = (
-        ({"MouseMove": 1}, (3, 0.6), False),
-        ({"MouseMove": 1}, (16, 0.06), True),
-        ({}, (16, 0.06), False),
-    )
-
-    def test_pointer_motion_ends_the_show_by_the_rules(self):
-        for settings, (count, pause), ends in self.MOTIONS:
-            with self.subTest(settings=settings, moves=count), self.show(**settings) as process:
-                for step in range(count):
-                    self.session.move_pointer(150 + 17 * step, 120 + 11 * step)
-                    time.sleep(pause)
-                if ends:
-                    self.assert_show_ends(process, f"{count} moves")
-                else:
-                    self.assert_show_goes_on(process, f"{count} moves")
-                    self.session.type_keys("a")
-                    self.assert_show_ends(process, "a key after the moves")
-
-    def test_the_password_prompt_shows_over_the_show_and_decides(self):
-        if not self.pam.available:
-            self.fail("needs root, to add the tests' own PAM services to /etc/pam.d")
-        for pam, ends in (("deny", False), ("permit", True)):
-            with self.subTest(pam=pam), self.show(registry=PASSWORD_ON, pam=pam) as process:
-                self.session.type_keys("a")
-                # The prompt in the middle of the pages' output, over the show.
-                wait_until(lambda: not near(self.session.screenshot(PAGES_OUTPUT).pixel(*PROMPT_SAMPLE), PAGE_COLOUR),
-                           "the password prompt showing")
-                self.session.screenshot(PAGES_OUTPUT, save_as=f"wayland-password-prompt-{pam}")
-                self.assertIsNone(process.poll(), "the key got past the password")
-                self.session.type_text("not the password")
-                self.session.type_keys("Return")
-                if ends:
-                    self.assert_show_ends(process, "the right password")
-                else:
-                    self.wait_for_sample(process, PAGE_COLOUR, "the prompt stayed after a wrong password",
-                                         at=PROMPT_SAMPLE)
-                    self.assert_show_goes_on(process, "a wrong password")
 
 
 def processes_running(program):

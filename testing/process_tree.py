@@ -66,3 +66,13 @@ def living_children():
             if fields and int(fields[1]) == os.getpid() and fields[0] != "Z":
                 found.add(int(entry))
     return found
+
+
+def command_line(pid):
+    """The command line of process `pid`, its arguments joined by spaces;
+    empty once it has gone."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return ""

@@ -36,8 +36,8 @@ ShowLayout MonitorsLayout(Monitors& monitors) {
   return CoverMonitors(list.areas, list.primary);
 }
 
-GtkWindow* MakeBlackWindow(const char* title) {
-  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+GtkWindow* MakeBlackWindow(const char* title, GtkWindowType type) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(type));
   gtk_window_set_title(window, title);
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
@@ -64,9 +64,10 @@ InputEvent InputEventOf(const GdkEvent* event) {
 
 }  // namespace
 
+// Not a window the window manager places: window managers fit a window into
+// one monitor or one workspace.
 GtkWindow* MakeFullscreenWindow(const char* title, Monitors& monitors, GdkRectangle& page_area) {
-  GtkWindow* window = MakeBlackWindow(title);
-  gtk_window_set_keep_above(window, TRUE);
+  GtkWindow* window = MakeBlackWindow(title, GTK_WINDOW_POPUP);
   const ShowLayout layout = MonitorsLayout(monitors);
   gtk_window_move(window, layout.window.left, layout.window.top);
   gtk_window_set_default_size(window, RectWidth(layout.window), RectHeight(layout.window));
@@ -75,7 +76,7 @@ GtkWindow* MakeFullscreenWindow(const char* title, Monitors& monitors, GdkRectan
   return window;
 }
 
-GtkWindow* MakeHostedWindow(const char* title) { return MakeBlackWindow(title); }
+GtkWindow* MakeHostedWindow(const char* title) { return MakeBlackWindow(title, GTK_WINDOW_TOPLEVEL); }
 
 TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& placement, const TSaverSetting& setting,
                                        const WebsiteData& website_data, const Registry& registry,

@@ -3,7 +3,7 @@
 // show's exit rules before it is dispatched. The logic is WebShow's; this is
 // the window it drives.
 //
-// The window is given to it: a borderless, black, kept-above window covering
+// The window is given to it: a black window kept above all others covering
 // every monitor (MakeFullscreenWindow), or one that goes inside a
 // screensaver host's window (MakeHostedWindow). In a host's window the host
 // owns input, locking and the screen-saver state: the show takes no input,
@@ -98,10 +98,11 @@ class TWebFullscreenForm : public ShowWindow {
   bool loop_ended_ = false;
 };
 
-// A borderless, black window kept above all others and covering every
-// monitor, placed and sized by the program itself so that it does so with
-// or without a window manager; `page_area` is set to the primary monitor's
-// part of it, where the pages show.
+// A black X11 window covering every monitor, placed and sized by the
+// program itself and left alone by the window manager (override-redirect),
+// so that it does so whatever the window manager, or with none; while the
+// show runs it is kept above all others (StayOnTop). `page_area` is set to
+// the primary monitor's part of it, where the pages show.
 GtkWindow* MakeFullscreenWindow(const char* title, Monitors& monitors, GdkRectangle& page_area);
 
 // A borderless, black window to go inside a host's window.

@@ -4,6 +4,8 @@
 //   compositor's idle daemon (swayidle, hypridle), whose timeout has fired
 //   already and whose later ones (turning the outputs off) still run, as
 //   display power management does on X11;
+// - the show is kept on top by its layer: the overlay layer is above every
+//   ordinary window;
 // - the input is not grabbed: the show's surfaces take the keyboard
 //   exclusively when they are made (platform/wayland/show_surfaces.h), the
 //   only hold on the input a Wayland client has;
@@ -41,6 +43,13 @@ class WaylandInputGrab : public InputGrab {
 
 // Hidden over every window of the program shown when the cursor is hidden;
 // windows shown later (a password prompt) keep their cursor.
+// Nothing but another overlay surface comes above the show's.
+class WaylandStayOnTop : public StayOnTop {
+ public:
+  void Keep(GtkWindow*) override {}
+  void Release() override {}
+};
+
 class WaylandCursorHiding : public CursorHiding {
  public:
   void SetHidden(GtkWindow* window, bool hidden) override;
@@ -69,12 +78,13 @@ class WaylandForegroundWindow : public ForegroundWindow {
 class WaylandDisplay {
  public:
   DisplayServices Services() {
-    return {screen_saver_, input_, cursor_, host_windows_, foreground_window_, monitors_};
+    return {screen_saver_, input_, on_top_, cursor_, host_windows_, foreground_window_, monitors_};
   }
 
  private:
   WaylandScreenSaverHold screen_saver_;
   WaylandInputGrab input_;
+  WaylandStayOnTop on_top_;
   WaylandCursorHiding cursor_;
   WaylandHostWindows host_windows_;
   WaylandForegroundWindow foreground_window_;

@@ -1,8 +1,9 @@
 // The display services on X11: the X server's screen saver held off by a
-// timeout of 0, input taken by a GDK seat grab, the cursor hidden over the
-// whole screen (XFixes), a host's window by X11 window id (the window is
-// reparented into it), the EWMH active window (_NET_ACTIVE_WINDOW) as the
-// foreground window, and GDK's monitors with RandR's primary. The toolkit
+// timeout of 0, the show kept on top by raising it again, input taken by a
+// GDK seat grab, the cursor hidden over the whole screen (XFixes), a host's
+// window by X11 window id (the window is reparented into it), the EWMH
+// active window (_NET_ACTIVE_WINDOW) as the foreground window, and GDK's
+// monitors with RandR's primary. The toolkit
 // must open X11 displays only (gdk_set_allowed_backends("x11")).
 //
 // Main thread only. X11Display is the set app/main.cc makes; it outlives
@@ -54,6 +55,30 @@ class X11InputGrab : public InputGrab {
   guint grab_retry_ = 0;
 };
 
+// The show's window is an override-redirect window, which no window
+// manager stacks: it is raised again whenever another program's window
+// comes up above it.
+class X11StayOnTop : public StayOnTop {
+ public:
+  X11StayOnTop() = default;
+  ~X11StayOnTop() override { Release(); }
+  X11StayOnTop(const X11StayOnTop&) = delete;
+  X11StayOnTop& operator=(const X11StayOnTop&) = delete;
+
+  void Keep(GtkWindow* window) override;
+  void Release() override;
+
+ private:
+  void ScheduleCheck();
+  void RaiseIfCovered();
+  static GdkFilterReturn OnEvent(GdkXEvent* event, GdkEvent*, gpointer stay_on_top);
+  static gboolean OnCheck(gpointer stay_on_top);
+
+  GtkWindow* window_ = nullptr;
+  long added_root_events_ = 0;
+  guint check_ = 0;
+};
+
 class X11CursorHiding : public CursorHiding {
  public:
   void SetHidden(GtkWindow* window, bool hidden) override;
@@ -80,11 +105,12 @@ class X11ForegroundWindow : public ForegroundWindow {
 
 class X11Display {
  public:
-  DisplayServices Services() { return {screen_saver_, input_, cursor_, host_windows_, foreground_window_, monitors_}; }
+  DisplayServices Services() { return {screen_saver_, input_, on_top_, cursor_, host_windows_, foreground_window_, monitors_}; }
 
  private:
   X11ScreenSaverHold screen_saver_;
   X11InputGrab input_;
+  X11StayOnTop on_top_;
   X11CursorHiding cursor_;
   X11HostWindows host_windows_;
   X11ForegroundWindow foreground_window_;

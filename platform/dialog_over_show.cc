@@ -1,11 +1,17 @@
-#include "platform/wayland/overlay_dialog.h"
+#include "platform/dialog_over_show.h"
 
 #include <gtk-layer-shell.h>
 
 namespace websaver {
 
 DialogOverShow::DialogOverShow(GtkWindow* dialog, GtkWindow* show) {
-  if (!show || !gtk_layer_is_layer_window(show)) return;
+  if (!show) return;
+  if (gtk_window_get_window_type(show) == GTK_WINDOW_POPUP) {
+    gtk_widget_realize(GTK_WIDGET(dialog));
+    gdk_window_set_override_redirect(gtk_widget_get_window(GTK_WIDGET(dialog)), TRUE);
+    return;
+  }
+  if (!gtk_layer_is_layer_window(show)) return;
   // A layer surface has no parent: the compositor stacks it by its layer.
   gtk_window_set_transient_for(dialog, nullptr);
   gtk_layer_init_for_window(dialog);
