@@ -17,6 +17,9 @@ import unittest
 import e2e
 from x_client import SCREEN_SAVER_ON, XClient
 
+PAGE_COLOUR = (0x11, 0x77, 0x33)
+WHITE = (255, 255, 255)
+
 class ScreenStateTest(unittest.TestCase):
     def setUp(self):
         self.display = e2e.PrivateDisplay(window_manager=False)
@@ -25,7 +28,7 @@ class ScreenStateTest(unittest.TestCase):
         self.addCleanup(self.client.close)
         page = os.path.join(self._saver_root(), "page.html")
         with open(page, "w", encoding="utf-8") as f:
-            f.write('<body style="background:#117733">')
+            f.write('<body style="background:#117733">')  # PAGE_COLOUR
         self.saver.write_settings(e2e.ini_text({"Set": {"WebShowStatus": 0}, "Web": {page: 1}}))
 
     def _saver_root(self):
@@ -97,6 +100,41 @@ class ScreenStateTest(unittest.TestCase):
         time.sleep(0.5)
         self.client.ungrab_keyboard()
         self.wait_until_the_show_holds_the_keyboard(show)
+
+    def test_a_window_another_program_opens_stays_under_the_show(self):
+        # Without a window manager, and with one, which stacks the windows
+        # it manages as it pleases.
+        for window_manager in (False, True):
+            with self.subTest(window_manager=window_manager):
+                display = e2e.PrivateDisplay(window_manager=window_manager)
+                self.addCleanup(display.close)
+                self.saver.env["DISPLAY"] = display.name
+                client = XClient(display.name)
+                self.addCleanup(client.close)
+                show = self.saver.start("/s")
+
+                def shows(colour, x=512, y=384):
+                    self.assertIsNone(show.poll(), "the show ended")
+                    return e2e.Screenshot(env=display.env).pixel(x, y) == colour
+
+                wait_until(lambda: shows(PAGE_COLOUR), "the page showing")
+                # A white window over the middle of the screen, opened by
+                # another program once the show is up; a window manager
+                # puts it where it likes: it is found by its colour.
+                client.create_window(312, 234, 400, 300, background=0xFFFFFF)
+                wait_until(lambda: not any(colour == WHITE for colour in e2e.Screenshot(env=display.env).row(384, 8)),
+                           "the show over the other program's window")
+                wait_until(lambda: shows(PAGE_COLOUR), "the page showing again")
+                display.xdotool("key", "space")
+                self.assertEqual(e2e.wait_for_exit(show), 0)
+
+
+def wait_until(condition, what, timeout=15):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what} did not happen in {timeout} s")
+        time.sleep(0.1)
 
 
 if __name__ == "__main__":
