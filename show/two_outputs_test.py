@@ -6,13 +6,10 @@ the pages on the first output and black over the second, the key that ends
 the show with nothing left behind, the pointer motion the rules let by, and
 the password prompt. Input comes through the compositor, as a person's does.
 
-The session, its user's session bus and the web server are shared; each
-case runs a show of its own."""
+The session and the web server are shared; each case runs a show of its
+own."""
 
 import contextlib
-import os
-import signal
-import subprocess
 import time
 import unittest
 
@@ -36,11 +33,10 @@ PROMPT_SAMPLE = (300, 300)
 
 session = None
 server = None
-bus_address = None
 
 
 def setUpModule():
-    global session, server, bus_address
+    global session, server
     # Processes a show leaves behind come to this one, to be found.
     become_subreaper()
     session = SwaySession()
@@ -48,38 +44,6 @@ def setUpModule():
     server = WebServer()
     unittest.addModuleCleanup(server.close)
     server.page("/page", html_page("rgb({}, {}, {})".format(*PAGE_COLOUR)))
-    bus_address = start_session_bus()
-
-
-def start_session_bus():
-    """Starts the session bus the user's desktop would have, with its
-    accessibility services running, as they are on a desktop; returns its
-    address. Without it the toolkit starts a bus of its own for the X
-    display, and the first show would start the accessibility services:
-    all of which outlive the show and would pass for what it left behind."""
-    known = living_children()
-    bus = subprocess.Popen(session.user.command(["dbus-daemon", "--session", "--nofork", "--print-address"]),
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    unittest.addModuleCleanup(lambda: (bus.kill(), bus.communicate()))
-    address = bus.stdout.readline().strip()
-    if not address:
-        raise RuntimeError("dbus-daemon did not start: it is in the Debian package dbus-daemon")
-    env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
-
-    def call(destination, path, method, bus_option="--session"):
-        return subprocess.run(session.user.command(["gdbus", "call", *bus_option.split(), "--dest", destination,
-                                                    "--object-path", path, "--method", method]),
-                              env=env, capture_output=True, text=True, check=True, timeout=30).stdout
-
-    accessibility_bus = call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress").split("'")[1]
-    call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.freedesktop.DBus.Peer.Ping",
-         f"--address {accessibility_bus}")
-    for service in ("at-spi-bus-launcher", "at-spi2-registryd"):
-        wait_until(lambda: any(service in command_line(pid) for pid in living_children() - known),
-                   f"{service} running")
-    unittest.addModuleCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in living_children() - known
-                                       if "at-spi" in command_line(pid)])
-    return address
 
 
 def near(colour, expected, tolerance=8):
@@ -104,7 +68,6 @@ class TwoOutputsTest(unittest.TestCase):
             if registry is not None:
                 saver.write_registry(registry)
             session.attach(saver, wayland=display_server == "wayland")
-            saver.env["DBUS_SESSION_BUS_ADDRESS"] = bus_address
             saver.env["WEBSAVER_PAM_SERVICE"] = pam_service(pam)
             session.focus_output(PAGES_OUTPUT)
             process = saver.start("/s")

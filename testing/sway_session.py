@@ -1,6 +1,6 @@
 """A Wayland session of the tests' own: the sway compositor, headless, with
-two outputs side by side and Xwayland, run as the tests' ordinary user (sway
-refuses to run as root).
+two outputs side by side, Xwayland and a session bus (testing/session_bus.py),
+run as the tests' ordinary user (sway refuses to run as root).
 
     session = SwaySession()               # two outputs of 800x600, side by side
     saver = e2e.Saver(user=session.user)
@@ -9,7 +9,7 @@ refuses to run as root).
     session.type_keys("a")                # a key pressed on the focused window
     session.move_pointer(100, 100)        # the pointer moved in the layout
     session.screenshot("HEADLESS-1")      # an e2e.Screenshot of one output
-    session.close()                       # sway, Xwayland and helpers ended
+    session.close()                       # sway, Xwayland, the bus and helpers ended
 
 `session.display` is Xwayland's display, which the tests' own user (root)
 may use too, so X tools (xdotool, xwininfo, xrandr) work there as on Xvfb.
@@ -22,6 +22,7 @@ import subprocess
 import e2e
 from compositor_session import CompositorSession, wait_until
 from process_tree import stat_fields
+from session_bus import SessionBus
 from wayland_pointer import VirtualPointer
 
 # The tools, and the Debian packages they come in.
@@ -59,6 +60,7 @@ class SwaySession(CompositorSession):
         self.xwayland = None
         self.pointer = None
         self.keyboard = None
+        self.bus = None
         super().__init__("sway", TOOLS, user)
         with self.closed_on_failure():
             self._start(outputs)
@@ -86,6 +88,8 @@ class SwaySession(CompositorSession):
         self.keyboard = subprocess.Popen(self.user.command([keyboard_program(), "--hold"]), env=self.env,
                                          stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         wait_until(lambda: "keyboard" in self.seat_devices(), "the held keyboard listed")
+        self.bus = SessionBus(self.user, wait_until)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
 
     def _listed_outputs(self):
         """How many outputs sway lists; 0 while it does not answer yet."""
@@ -159,11 +163,11 @@ class SwaySession(CompositorSession):
 
     def environment(self, wayland=True):
         """What a program of this session has in its environment: the
-        Wayland display as a path (so the program may keep a runtime folder
-        of its own) and Xwayland's display; without `wayland`, only the X
-        display, so a toolkit chooses X11. attach(saver, wayland=False)
-        passes `wayland` on."""
-        env = {"DISPLAY": self.display}
+        session bus, the Wayland display as a path (so the program may keep
+        a runtime folder of its own) and Xwayland's display; without
+        `wayland`, only the X display, so a toolkit chooses X11.
+        attach(saver, wayland=False) passes `wayland` on."""
+        env = {"DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": self.bus.address}
         if wayland:
             env.update(super().environment())
         return env
@@ -200,6 +204,8 @@ class SwaySession(CompositorSession):
             self.keyboard.wait()
         if self.pointer:
             self.pointer.close()
+        if self.bus:
+            self.bus.close()
         super().close()
         if self.xwayland:
             # Xwayland ends by itself when its compositor goes.
