@@ -23,7 +23,7 @@ import time
 import unittest
 
 import e2e
-from process_tree import become_subreaper, living_children
+from process_tree import become_subreaper, command_line, living_children
 from pulse_server import PulseServer
 
 SHOW = "WebFullscreenForm"
@@ -162,8 +162,8 @@ class EndingTestCase(unittest.TestCase):
             self.assertNotIn(word, errors, f"after {what}")
         # What the show started and left comes to this process, which
         # checks at once: the show's deadline includes its helpers.
-        strays = living_children() - self.known
-        self.assertEqual(strays, set(), f"processes left {took:.2f} s after {what}")
+        strays = {pid: command_line(pid) for pid in living_children() - self.known}
+        self.assertEqual(strays, {}, f"processes left {took:.2f} s after {what}")
         return took
 
 

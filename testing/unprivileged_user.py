@@ -65,6 +65,8 @@ class UnprivilegedUser:
         user's own folders (USER_FOLDERS), made in `folder` and open to this
         user alone. `folder` and the folders above it must let the user in."""
         env = dict(os.environ if base is None else base)
+        # The tests' own session bus takes no other user's programs.
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         for variable, sub in USER_FOLDERS:
             path = os.path.join(folder, sub)
             os.makedirs(path, exist_ok=True)
