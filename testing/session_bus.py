@@ -13,9 +13,8 @@ import signal
 import subprocess
 import time
 
-from process_tree import command_line, living_children
+from process_tree import stat_fields
 
-ACCESSIBILITY_SERVICES = ("at-spi-bus-launcher", "at-spi2-registryd")
 PACKAGES = "dbus-daemon at-spi2-core libglib2.0-bin"
 
 
@@ -23,22 +22,20 @@ class SessionBus:
     """A session bus run by `user` (an UnprivilegedUser), for programs
     whose environment has `address` as DBUS_SESSION_BUS_ADDRESS."""
 
-    def __init__(self, user, wait_until):
+    def __init__(self, user):
         self.user = user
-        self.known = living_children()
+        self.accessibility_bus = None
         self.daemon = subprocess.Popen(user.command(["dbus-daemon", "--session", "--nofork", "--print-address"]),
                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.daemon.stdout.readline().strip()
         if not self.address:
             self.close()
             raise RuntimeError(f"dbus-daemon did not start: the session bus needs the Debian packages {PACKAGES}")
-        accessibility_bus = self._call("--session", "org.a11y.Bus", "/org/a11y/bus",
+        # Each call returns once the bus has started the service it asks.
+        self.accessibility_bus = self._call("--session", "org.a11y.Bus", "/org/a11y/bus",
                                        "org.a11y.Bus.GetAddress").split("'")[1]
-        self._call(f"--address={accessibility_bus}", "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+        self._call(f"--address={self.accessibility_bus}", "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
                    "org.freedesktop.DBus.Peer.Ping")
-        # Started by the bus, they are handed to the nearest subreaper.
-        for service in ACCESSIBILITY_SERVICES:
-            wait_until(lambda: any(service in command_line(pid) for pid in self.services()), f"{service} running")
 
     def _call(self, bus, destination, path, method):
         env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
@@ -47,19 +44,32 @@ class SessionBus:
                               env=env, capture_output=True, text=True, check=True, timeout=30).stdout
 
     def services(self):
-        """The pids of the bus's services handed to this process: the
-        accessibility services, and once their launcher has gone, the
-        accessibility bus it ran."""
-        return {pid for pid in living_children() - self.known if "at-spi" in command_line(pid)}
+        """The pids of the services the bus started, and of what they
+        started in turn: the processes started with this bus named in their
+        environment, wherever they have been handed since."""
+        markers = {f"DBUS_STARTER_ADDRESS={address}".encode()
+                   for address in (self.address, self.accessibility_bus) if address}
+        found = set()
+        for entry in os.listdir("/proc"):
+            if entry.isdigit() and int(entry) != self.daemon.pid:
+                try:
+                    with open(f"/proc/{entry}/environ", "rb") as f:
+                        environment = f.read().split(b"\0")
+                except OSError:
+                    continue
+                if markers.intersection(environment) and (stat_fields(int(entry)) or ["Z"])[0] != "Z":
+                    found.add(int(entry))
+        return found
 
     def close(self):
         self.daemon.kill()
         self.daemon.wait()
         self.daemon.stdout.close()
-        # The launcher's bus comes to this process when the launcher has
-        # gone; a few rounds take down every generation.
         deadline = time.monotonic() + 10
         while (left := self.services()) and time.monotonic() < deadline:
             for pid in left:
-                os.kill(pid, signal.SIGKILL)
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
             time.sleep(0.1)

@@ -88,7 +88,7 @@ class SwaySession(CompositorSession):
         self.keyboard = subprocess.Popen(self.user.command([keyboard_program(), "--hold"]), env=self.env,
                                          stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
         wait_until(lambda: "keyboard" in self.seat_devices(), "the held keyboard listed")
-        self.bus = SessionBus(self.user, wait_until)
+        self.bus = SessionBus(self.user)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
 
     def _listed_outputs(self):
