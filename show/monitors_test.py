@@ -33,10 +33,6 @@ PAGE = html_page("rgb(40, 70, 200)", script="""
 SAMPLES = ((400, 200), (8, 8), (791, 8), (8, 560), (791, 560))
 
 
-def near(colour, expected, tolerance=8):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
-
-
 session = None
 server = None
 
@@ -111,7 +107,7 @@ class MonitorsTest(unittest.TestCase):
         def shows_colour():
             self.assertIsNone(process.poll(), f"the show ended before {output} showed {colour}")
             shot = session.screenshot(output)
-            return all(near(shot.pixel(x, y), colour) for x, y in samples)
+            return all(e2e.near(shot.pixel(x, y), colour) for x, y in samples)
 
         try:
             wait_until(shows_colour, f"{output} showing {colour}", timeout=30)

@@ -46,10 +46,6 @@ def setUpModule():
     server.page("/page", html_page("rgb({}, {}, {})".format(*PAGE_COLOUR)))
 
 
-def near(colour, expected, tolerance=8):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
-
-
 class TwoOutputsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -84,8 +80,8 @@ class TwoOutputsTest(unittest.TestCase):
                 self.fail(f"{what}: the show ended ({process.returncode}): {process.stderr.read()}")
             shot = session.screenshot(output)
             if colour is None:
-                return not any(near(shot.pixel(x, y), PAGE_COLOUR) for x, y in at)
-            return all(near(shot.pixel(x, y), colour) for x, y in at)
+                return not any(e2e.near(shot.pixel(x, y), PAGE_COLOUR) for x, y in at)
+            return all(e2e.near(shot.pixel(x, y), colour) for x, y in at)
 
         try:
             wait_until(shown, what, timeout=30)
@@ -120,7 +116,7 @@ class TwoOutputsTest(unittest.TestCase):
                 pages = session.screenshot(PAGES_OUTPUT, save_as=f"two-outputs-{display_server}-pages")
                 other = session.screenshot(OTHER_OUTPUT, save_as=f"two-outputs-{display_server}-other")
                 for x, y in SAMPLES:
-                    self.assertTrue(near(pages.pixel(x, y), PAGE_COLOUR), f"the pages' output at {x}, {y}")
+                    self.assertTrue(e2e.near(pages.pixel(x, y), PAGE_COLOUR), f"the pages' output at {x}, {y}")
                     self.assertEqual(other.pixel(x, y), BLACK, f"the other output at {x}, {y}")
                 session.type_keys("a")
                 self.assert_ends_cleanly(process, "a key", known)

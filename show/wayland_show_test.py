@@ -29,10 +29,6 @@ def setUpModule():
     become_subreaper()
 
 
-def near(colour, expected, tolerance=8):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
-
-
 class WaylandTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -69,7 +65,7 @@ class WaylandTestCase(unittest.TestCase):
         def shown():
             if process.poll() is not None:
                 self.fail(f"{message}: the show ended ({process.returncode}): {process.stderr.read()}")
-            return near(self.session.screenshot(PAGES_OUTPUT).pixel(*SAMPLE), colour)
+            return e2e.near(self.session.screenshot(PAGES_OUTPUT).pixel(*SAMPLE), colour)
 
         try:
             wait_until(shown, message, timeout=30)
@@ -96,7 +92,7 @@ class WaylandShowTest(WaylandTestCase):
 
                 def pointer_drawn():
                     shot = self.session.screenshot(PAGES_OUTPUT)
-                    return any(not near(shot.pixel(x + dx, y + dy), PAGE_COLOUR)
+                    return any(not e2e.near(shot.pixel(x + dx, y + dy), PAGE_COLOUR)
                                for dx in range(0, 8) for dy in range(0, 12))
 
                 if hidden:
@@ -148,7 +144,7 @@ class IdleDaemonTest(WaylandTestCase):
             daemon = saver.start_command(["swayidle", "timeout", "1", f"{shlex.quote(saver.program)} /s"])
             # The show is swayidle's grandchild: it is ended here if the test fails.
             self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in processes_running(saver.program)])
-            wait_until(lambda: near(self.session.screenshot(PAGES_OUTPUT).pixel(*SAMPLE), PAGE_COLOUR),
+            wait_until(lambda: e2e.near(self.session.screenshot(PAGES_OUTPUT).pixel(*SAMPLE), PAGE_COLOUR),
                        "the show started by swayidle", timeout=30)
             self.session.type_keys("a")
             wait_until(lambda: not processes_running(saver.program), "the show ending on a key", timeout=15)
