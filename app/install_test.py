@@ -6,25 +6,16 @@ it."""
 import configparser
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 from unittest import mock
 
 import e2e
+from staged_install import StagedInstall
 
-PREFIX = "/opt/websaver"
 SOURCE_FOLDER = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
-
-def build_folder():
-    path = os.environ.get("WEBSAVER_BUILD_DIR")
-    if not path or not os.path.isfile(os.path.join(path, "cmake_install.cmake")):
-        raise RuntimeError("WEBSAVER_BUILD_DIR must name a configured and built build folder")
-    return path
 
 
 def setting_keys():
@@ -46,18 +37,13 @@ def desktop_entry(path):
 class InstallTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.destdir = tempfile.mkdtemp(prefix="websaver-install-")
-        cls.addClassCleanup(shutil.rmtree, cls.destdir, ignore_errors=True)
-        result = subprocess.run(["cmake", "--install", build_folder(), "--prefix", PREFIX],
-                                env=dict(os.environ, DESTDIR=cls.destdir), capture_output=True, text=True,
-                                timeout=120)
-        if result.returncode != 0:
-            raise RuntimeError(f"cmake --install failed:\n{result.stdout}{result.stderr}")
-        cls.prefix = cls.destdir + PREFIX
-        cls.program = os.path.join(cls.prefix, "bin", "websaver")
+        cls.install = StagedInstall()
+        cls.addClassCleanup(cls.install.close)
+        cls.destdir = cls.install.destdir
+        cls.program = cls.install.program
 
     def installed(self, *parts):
-        return os.path.join(self.prefix, *parts)
+        return self.install.path(*parts)
 
     def test_every_file_lands_in_its_place(self):
         for path in (

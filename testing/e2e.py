@@ -168,6 +168,20 @@ def window_geometry(window):
             int(values["Width"]), int(values["Height"]))
 
 
+def child_windows(window):
+    """The windows directly inside `window`, as (id, name), from xwininfo;
+    the name is None for a window without one."""
+    out = subprocess.run(["xwininfo", "-children", "-id", str(window)], capture_output=True, text=True,
+                         check=True).stdout
+    return [(int(found[1], 16), found[2]) for found in re.finditer(r'^\s+(0x[0-9a-fA-F]+) (?:"(.*?)"|\()', out, re.M)]
+
+
+def is_viewable(window):
+    """Whether `window` and every window it is inside are mapped."""
+    out = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, check=True).stdout
+    return "Map State: IsViewable" in out
+
+
 def window_name(window):
     code, out = xdotool("getwindowname", str(window))
     return out

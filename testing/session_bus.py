@@ -20,13 +20,15 @@ PACKAGES = "dbus-daemon at-spi2-core libglib2.0-bin"
 
 class SessionBus:
     """A session bus run by `user` (an UnprivilegedUser), for programs
-    whose environment has `address` as DBUS_SESSION_BUS_ADDRESS."""
+    whose environment has `address` as DBUS_SESSION_BUS_ADDRESS. The bus,
+    and so the services it starts, run in `env` (this process's when not
+    given): the environment of the session whose bus it is."""
 
-    def __init__(self, user):
+    def __init__(self, user, env=None):
         self.user = user
         self.accessibility_bus = None
         self.daemon = subprocess.Popen(user.command(["dbus-daemon", "--session", "--nofork", "--print-address"]),
-                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                       env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.daemon.stdout.readline().strip()
         if not self.address:
             self.close()
