@@ -3,6 +3,9 @@ two outputs side by side, Xwayland and a session bus (testing/session_bus.py),
 run as the tests' ordinary user (sway refuses to run as root).
 
     session = SwaySession()               # two outputs of 800x600, side by side
+    session.add_output()                  # a third plugged in: its name
+    unpluggable = SwaySession(inside=session)  # outputs that can also go:
+    unpluggable.remove_output("WL-2")     # each is a window of `session`
     saver = e2e.Saver(user=session.user)
     session.attach(saver)                 # the saver's program starts as a Wayland client
     session.attach(saver, wayland=False)  # ... or as an X11 client of Xwayland
@@ -39,13 +42,14 @@ def keyboard_program():
     return path
 
 
-def config_text(outputs):
+def config_text(outputs, output_prefix="HEADLESS"):
     """Sway's configuration: `outputs`, a list of (width, height), laid left
-    to right; Xwayland on; no bar, no wallpaper helper, no borders."""
+    to right, named `output_prefix`-1, -2, ...; Xwayland on; no bar, no
+    wallpaper helper, no borders."""
     lines = []
     x = 0
     for number, (width, height) in enumerate(outputs, start=1):
-        lines.append(f"output HEADLESS-{number} mode {width}x{height} position {x} 0 scale 1")
+        lines.append(f"output {output_prefix}-{number} mode {width}x{height} position {x} 0 scale 1")
         x += width
     lines += ["xwayland enable", "swaybg_command -", "default_border none", "default_floating_border none",
               "focus_follows_mouse no"]
@@ -54,24 +58,35 @@ def config_text(outputs):
 
 class SwaySession(CompositorSession):
     """A headless sway with `outputs` (a list of (width, height)), run by
-    `user` (an UnprivilegedUser, made when not given)."""
+    `user` (an UnprivilegedUser, made when not given). With `inside`, another
+    SwaySession, the sway runs as a client of that one instead, by its user,
+    each output a window there, named WL-1, WL-2, ...: such an output can be
+    unplugged (remove_output), which a headless one of sway 1.7 cannot
+    ("output HEADLESS-2 disable" fails to commit)."""
 
-    def __init__(self, outputs=(OUTPUT_SIZE, OUTPUT_SIZE), user=None):
+    def __init__(self, outputs=(OUTPUT_SIZE, OUTPUT_SIZE), user=None, inside=None):
+        self.inside = inside
         self.xwayland = None
         self.pointer = None
         self.keyboard = None
         self.bus = None
-        super().__init__("sway", TOOLS, user)
+        super().__init__("sway", TOOLS, inside.user if inside else user)
         with self.closed_on_failure():
             self._start(outputs)
 
     def _start(self, outputs):
         config = os.path.join(self.folder, "config")
         with open(config, "w", encoding="utf-8") as f:
-            f.write(config_text(outputs))
+            f.write(config_text(outputs, "WL" if self.inside else "HEADLESS"))
+        if self.inside:
+            # Its outputs' windows keep the size of their output's mode.
+            self.inside.swaymsg("for_window", '[app_id="wlroots"]', "floating", "enable")
+            backend = dict(WLR_BACKENDS="wayland", WLR_WL_OUTPUTS=str(len(outputs)),
+                           WAYLAND_DISPLAY=self.inside.wayland_display)
+        else:
+            backend = dict(WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS=str(len(outputs)))
         self.start_compositor(["sway", "--config", config],
-                              dict(WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS=str(len(outputs)),
-                                   WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1"))
+                              dict(backend, WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1"))
         self.env["SWAYSOCK"] = os.path.join(self.runtime, self.wait_for_socket("sway-ipc.", ""))
         wait_until(lambda: self._listed_outputs() == len(outputs), f"{len(outputs)} outputs listed")
         self.display = self._find_display()
@@ -155,11 +170,21 @@ class SwaySession(CompositorSession):
         self.swaymsg("focus", "output", name)
 
     def add_output(self):
-        """Plugs in another headless output; its name, once sway lists it."""
+        """Plugs in another output; its name, once sway lists it."""
         before = set(self.outputs())
         self.swaymsg("create_output")
         added = wait_until(lambda: set(self.outputs()) - before, "a new output listed")
+        self.pointer.size = self.layout_size()
         return added.pop()
+
+    def remove_output(self, name):
+        """Unplugs the output `name` of a session run inside another, by
+        closing its window there; returns once sway no longer lists it."""
+        if not self.inside:
+            raise RuntimeError("only a sway session run inside another can unplug an output")
+        self.inside.swaymsg(f'[pid={self.compositor.pid} title="^wlroots - {name}$"]', "kill")
+        wait_until(lambda: name not in self.outputs(), f"the output {name} gone")
+        self.pointer.size = self.layout_size()
 
     def environment(self, wayland=True):
         """What a program of this session has in its environment: the
@@ -189,10 +214,13 @@ class SwaySession(CompositorSession):
     def click(self, button=VirtualPointer.LEFT):
         self.pointer.click(button)
 
-    def screenshot(self, output, save_as=None):
+    def screenshot(self, output, save_as=None, pointer=False):
         """The picture on `output` now, as an e2e.Screenshot; also saved as
-        `save_as`.png where e2e.screenshot saves, when given."""
-        ppm = self.run_as_user(["grim", "-t", "ppm", "-o", output, "-"])
+        `save_as`.png where e2e.screenshot saves, when given. With `pointer`,
+        the pointer's picture is drawn in, as a person sees it: a session run
+        inside another leaves it out otherwise, since the outer session
+        draws it."""
+        ppm = self.run_as_user(["grim", *(["-c"] if pointer else []), "-t", "ppm", "-o", output, "-"])
         if save_as:
             subprocess.run(["convert", "ppm:-", e2e.screenshot_path(save_as)], input=ppm, check=True, timeout=30)
         return e2e.Screenshot(ppm=ppm)

@@ -112,6 +112,20 @@ class OwnSessionTest(unittest.TestCase):
         wait_until(lambda: "+1600+0" in monitors(session), "Xwayland listing the new output")
         self.assertTrue(monitors(session).startswith("Monitors: 3\n"))
 
+    def test_an_output_of_a_session_inside_another_is_unplugged_for_sway_and_x_clients(self):
+        outer = SwaySession(outputs=((800, 600),))
+        self.addCleanup(outer.close)
+        session = SwaySession(inside=outer)
+        self.addCleanup(session.close)
+        # Beside another such session, whose outputs have the same names.
+        other = SwaySession(inside=outer)
+        self.addCleanup(other.close)
+        self.assertEqual(session.outputs(), {"WL-1": (0, 0, 800, 600), "WL-2": (800, 0, 800, 600)})
+        session.remove_output("WL-1")
+        self.assertEqual(list(session.outputs()), ["WL-2"])
+        wait_until(lambda: monitors(session).startswith("Monitors: 1\n"), "Xwayland unlisting the output")
+        self.assertEqual(list(other.outputs()), ["WL-1", "WL-2"])
+
     def test_close_leaves_no_process_and_no_folder(self):
         session = SwaySession(outputs=((640, 480),))
         self.assertEqual(session.outputs(), {"HEADLESS-1": (0, 0, 640, 480)})
