@@ -24,7 +24,6 @@
 #include "platform/program_path.h"
 #include "platform/registry_file.h"
 #include "platform/single_instance_lock.h"
-#include "platform/toplevel_window.h"
 #include "platform/user_folders.h"
 #include "platform/user_runtime_folder.h"
 #include "platform/web_renderer.h"
@@ -35,7 +34,9 @@
 #include "settings/file_helpers.h"
 #include "settings/settings_file.h"
 #include "show/missing_settings_page.h"
+#include "ui/cover_window.h"
 #include "ui/distribute_config_form.h"
+#include "ui/hosted_window.h"
 #include "ui/other_preview_form.h"
 #include "ui/web_fullscreen_form.h"
 
@@ -138,7 +139,6 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
   });
   {
     std::unique_ptr<HostErrorTrap> host_errors;
-    ShowPlacement placement;
     std::optional<HostArea> host_area;
     if (hosted) {
       host_errors = display.host_windows.TrapHostErrors();
@@ -147,28 +147,28 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
         g_printerr("websaver: there is no window 0x%lx to show in\n", static_cast<unsigned long>(host_window));
         return 0;
       }
-      placement = {true, {0, 0, host_area->width, host_area->height}};
     }
     ChooseWebRenderer();
     WebsiteData website_data(WebsiteFoldersOf(settings.location.SaverName));
-    // The show's windows: on Wayland, one per output; on X11, one over
-    // them all, or one inside the host's window.
+    // The show's windows: inside the host's window; on Wayland, one per
+    // output; on X11, one over them all.
+    std::optional<HostedWindow> in_host;
     std::optional<ShowSurfaces> surfaces;
-    std::optional<ToplevelWindow> x11_window;
-    if (wayland) {
-      surfaces.emplace("WebFullscreenForm", display.monitors);
-      placement.page_area = surfaces->PageArea();
+    std::optional<CoverWindow> over_all;
+    MonitorCover* cover;
+    if (hosted) {
+      cover = &in_host.emplace("WebFullscreenForm", display.host_windows, host_window, *host_area);
+    } else if (wayland) {
+      cover = &surfaces.emplace("WebFullscreenForm", display.monitors);
     } else {
-      x11_window.emplace(hosted ? MakeHostedWindow("WebFullscreenForm")
-                                : MakeFullscreenWindow("WebFullscreenForm", display.monitors, placement.page_area));
+      cover = &over_all.emplace("WebFullscreenForm", display.monitors);
     }
-    GtkWindow* window = surfaces ? surfaces->PagesWindow() : x11_window->get();
     MpegModuleFile mpeg_modules;
     GlibTimers timers;
     GStreamerMediaPlayers media_players;
     MusicModule music({mpeg_modules, timers, media_players, random});
     music.SetUseMediaPlayerForMp3(settings.setting.MediaPlayerMp3);
-    TWebFullscreenForm form(window, placement, settings.setting, website_data, registry, random, music, display);
+    TWebFullscreenForm form(*cover, hosted, settings.setting, website_data, registry, random, music, display);
     stop_show = [&] { form.Stop(); };
     std::unique_ptr<HostWatch> host;
     if (early_stop != 0) {
@@ -176,19 +176,12 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
       form.Stop();
     } else if (hosted) {
       host = display.host_windows.WatchHost(
-          host_window,
-          [&](int width, int height) {
-            display.host_windows.ResizeInsideHost(window, width, height);
-            form.SetPageArea({0, 0, width, height});
-          },
-          [&] { form.Stop(); });
-      display.host_windows.ShowInsideHost(window, host_window, 0, 0, host_area->width, host_area->height);
+          host_window, [&](int width, int height) { in_host->Resize(width, height); }, [&] { form.Stop(); });
+      cover->Show();
       // Gone before the watch began: no news of it will come.
       if (!host->StillThere()) form.Stop();
-    } else if (surfaces) {
-      surfaces->ShowAll();
     } else {
-      gtk_widget_show_all(GTK_WIDGET(window));
+      cover->Show();
     }
     form.Run();
     stop_show = nullptr;

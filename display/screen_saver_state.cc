@@ -20,6 +20,12 @@ void ScreenSaverState::SetRunning(bool running) {
   }
 }
 
+void ScreenSaverState::WindowsChanged() {
+  if (cursor_counter_ >= 0) return;
+  display_.cursor.SetHidden(window_, false);
+  display_.cursor.SetHidden(window_, true);
+}
+
 void ScreenSaverState::ShowCursor(bool show) {
   const int before = cursor_counter_;
   cursor_counter_ += show ? 1 : -1;

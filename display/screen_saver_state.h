@@ -24,6 +24,9 @@ class ScreenSaverState {
 
   void SetRunning(bool running);
   void ShowCursor(bool show);
+  // The show's windows changed, as when a monitor came: a hidden cursor is
+  // hidden over the windows there are now.
+  void WindowsChanged();
 
  private:
   GtkWindow* window_;

@@ -10,4 +10,13 @@ void ApplyWidgetCss(GtkWidget* widget, const char* css) {
   g_object_unref(style);
 }
 
+GtkWindow* MakeBlackWindow(const char* title, GtkWindowType type) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(type));
+  gtk_window_set_title(window, title);
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  ApplyWidgetCss(GTK_WIDGET(window), "window { background-color: black; }");
+  return window;
+}
+
 }  // namespace websaver

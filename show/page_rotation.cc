@@ -17,7 +17,8 @@ std::int64_t SecondsAsTicks(std::int32_t seconds) { return std::max<std::int64_t
 PageRotation::PageRotation(const TSaverSetting& setting, RandomGenerator& random, Navigate navigate)
     : setting_(setting), random_(random), navigate_(std::move(navigate)) {}
 
-void PageRotation::Start() {
+void PageRotation::Start(std::size_t first_entry) {
+  first_entry_ = first_entry;
   loading_ = false;
   show_ticks_ = -1;
 }
@@ -72,7 +73,8 @@ std::int32_t PageRotation::IndexAfterCurrent() const {
   auto current = std::find_if(web.begin(), web.end(),
                               [&](const std::string& entry) { return EqualsIgnoringCase(entry, current_url_); });
   // Before the first page nothing matches, and the first entry follows.
-  std::size_t next = current == web.end() ? 0 : static_cast<std::size_t>(current - web.begin()) + 1;
+  if (current == web.end()) return static_cast<std::int32_t>(first_entry_ % web.size());
+  const auto next = static_cast<std::size_t>(current - web.begin()) + 1;
   return next < web.size() ? static_cast<std::int32_t>(next) : 0;
 }
 

@@ -6,6 +6,7 @@
 // still loading after WebMaxInterval seconds is given up for the next one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,8 +24,10 @@ class PageRotation {
   PageRotation(const TSaverSetting& setting, RandomGenerator& random, Navigate navigate);
 
   // Before the first tick: nothing requested yet, so the first tick asks for
-  // the first page.
-  void Start();
+  // the first page: in list order the entry at `first_entry` (counted modulo
+  // the list's length), or the one after the page shown last when the
+  // rotation ran before; in random order one drawn as every other.
+  void Start(std::size_t first_entry = 0);
 
   // One tick of the 100 ms timer.
   void Tick();
@@ -48,6 +51,7 @@ class PageRotation {
   RandomGenerator& random_;
   Navigate navigate_;
 
+  std::size_t first_entry_ = 0;
   bool loading_ = false;
   std::string current_url_;
   std::int32_t show_ticks_ = -1;

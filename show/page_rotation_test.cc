@@ -80,6 +80,31 @@ TEST(PageRotation, ListOrderContinuesAfterTheFirstMatchIgnoringCase) {
   }
 }
 
+TEST(PageRotation, ListOrderMayStartAtAnotherEntry) {
+  struct Case {
+    std::size_t first_entry;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {0, {"A", "B", "C", "A"}},
+      {1, {"B", "C", "A", "B"}},
+      {2, {"C", "A", "B", "C"}},
+      {4, {"B", "C", "A", "B"}},
+  };
+  for (const Case& c : cases) {
+    Rotation show({"A", "B", "C"});
+    show.rotation().Start(c.first_entry);
+    EXPECT_EQ(show.Show(4), c.shown) << c.first_entry;
+  }
+}
+
+TEST(PageRotation, StartedAgainItGoesOnAfterThePageShownLast) {
+  Rotation show({"A", "B", "C"});
+  show.Show(1);
+  show.rotation().Start(2);
+  EXPECT_THAT(show.Show(1), ElementsAre("A", "B"));
+}
+
 TEST(PageRotation, RandomOrderNeverRepeatsTheCurrentEntry) {
   Rotation show({"A", "A", "B"}, /*random=*/true);
   std::vector<std::string> shown = show.Show(200);

@@ -36,5 +36,13 @@ TEST(CoverMonitors, CoversEveryMonitorWithThePagesOnThePrimary) {
   }
 }
 
+TEST(CoverMonitors, GivesEachMonitorsPartOfTheWindowInTheirOrder) {
+  const ShowLayout layout = CoverMonitors({{0, 0, 800, 600}, {-1280, -1024, 0, 0}, {800, 0, 1440, 480}}, 0);
+  ASSERT_EQ(layout.monitors.size(), 3u);
+  EXPECT_TRUE(layout.monitors[0] == (Rect{1280, 1024, 2080, 1624}));
+  EXPECT_TRUE(layout.monitors[1] == (Rect{0, 0, 1280, 1024}));
+  EXPECT_TRUE(layout.monitors[2] == (Rect{2080, 1024, 2720, 1504}));
+}
+
 }  // namespace
 }  // namespace websaver

@@ -8,7 +8,8 @@ namespace websaver {
 WebShow::WebShow(const TSaverSetting& setting, Services services)
     : setting_(setting),
       services_(services),
-      rotation_(setting, services.random, [this](const std::string& entry) { Navigate(entry); }) {}
+      rotation_(setting, services.random, [this](const std::string& entry) { Navigate(entry); }),
+      others_(setting, services.window, services.random) {}
 
 void WebShow::FormShow() {
   if (close_requested_ || closed_) return;
@@ -24,6 +25,7 @@ void WebShow::FormShow() {
   }
   // Each step may have run the loop, and a close come in.
   if (IE1 && !close_requested_) {
+    others_.Open();
     rotation_.Start();
     services_.music.StartBackgroundMusic(setting_);
     services_.window.ShowStatusBar(setting_.WebShowStatus);
@@ -76,6 +78,7 @@ void WebShow::FormClose() {
   visible_ = false;
   services_.music.ClearPlaylist();
   services_.music.StopMusic();
+  others_.Close();
   IE1.reset();
   if (!setting_.nagText.empty()) services_.window.ShowInformationBox(ClosingMessage(setting_.nagText));
 }
@@ -105,7 +108,10 @@ void WebShow::SetSaverRunning(bool ending, bool change_cursor) {
 }
 
 void WebShow::Navigate(const std::string& entry) {
-  if (IE1) IE1->Navigate(NavigationAddress(entry));
+  if (!IE1) return;
+  const std::string address = NavigationAddress(entry);
+  IE1->Navigate(address);
+  others_.PrimaryNavigated(address);
 }
 
 bool WebShow::IE1NewWindow2() { return setting_.WebStopPopup; }

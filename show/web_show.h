@@ -3,9 +3,11 @@
 // It starts the show when the window is shown (FormShow), asks for pages on
 // the 100 ms timer, puts every input event to the exit rules, asks for the
 // password on an exit attempt, and ends the show (FormClose). The window it
-// drives is ShowWindow; the platform calls Timer1Timer, MouseTimerTimer and
-// ApplicationEvents1Message, and the browser reports through BrowserEvents.
-// Everything runs on the main thread.
+// drives is ShowWindow; the platform calls Timer1Timer, MouseTimerTimer,
+// ApplicationEvents1Message and MonitorsChanged, and the browser reports
+// through BrowserEvents. The monitors other than the one the browser fills
+// show what WebMonitors asks (OtherMonitors). Everything runs on the main
+// thread.
 //
 // Ending never pulls the floor from under a nested loop: a close that
 // arrives while FormShow or the password prompt is still on the stack (a
@@ -23,6 +25,7 @@
 #include "music/background_music.h"
 #include "settings/saver_setting.h"
 #include "show/input_rules.h"
+#include "show/other_monitors.h"
 #include "show/page_rotation.h"
 #include "show/saver_password.h"
 #include "show/show_window.h"
@@ -63,11 +66,17 @@ class WebShow : private BrowserEvents {
   // the closing message included.
   void Stop();
 
-  void Timer1Timer() { rotation_.Tick(); }
+  void Timer1Timer() {
+    rotation_.Tick();
+    others_.Tick();
+  }
   void MouseTimerTimer() { mouse_move_allowance_ = kMouseMoveAllowance; }
   // Puts an input event to the exit rules before it is dispatched; true
   // when it must not be dispatched.
   bool ApplicationEvents1Message(const InputEvent& event);
+  // Monitors came or went: the other monitors' pages follow them, and
+  // nothing changes on the monitors that stay.
+  void MonitorsChanged() { others_.Update(); }
 
   const PageRotation& Rotation() const { return rotation_; }
   std::int32_t MouseMoveAllowance() const { return mouse_move_allowance_; }
@@ -96,6 +105,7 @@ class WebShow : private BrowserEvents {
   Services services_;
   std::unique_ptr<WebBrowser> IE1;
   PageRotation rotation_;
+  OtherMonitors others_;
   std::int32_t mouse_move_allowance_ = 0;
   // The exit rules act while the window is visible, but not while the
   // password prompt is up.

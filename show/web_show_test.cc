@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,27 +21,30 @@ using ::testing::IsEmpty;
 // Everything the fakes are asked to do, in order.
 using Log = std::vector<std::string>;
 
+// Logs what it is asked, each line after `name` ("" for the show's own
+// browser, "monitor N " for the browser of the monitor N).
 class FakeBrowser : public WebBrowser {
  public:
-  FakeBrowser(Log& log, std::function<void()> while_setting_options)
-      : log_(log), while_setting_options_(std::move(while_setting_options)) {}
-  ~FakeBrowser() override { log_.push_back("browser destroyed"); }
+  FakeBrowser(Log& log, std::function<void()> while_setting_options, std::string name = "")
+      : log_(log), while_setting_options_(std::move(while_setting_options)), name_(std::move(name)) {}
+  ~FakeBrowser() override { log_.push_back(name_ + "browser destroyed"); }
   BrowserOptions Options() const override { return options_; }
   void SetOptions(const BrowserOptions& options) override {
     options_ = options;
     char text[64];
     std::snprintf(text, sizeof text, "options %08X %08X%s", options.DownloadOptions, options.UserInterfaceOptions,
                   options.Offline ? " offline" : "");
-    log_.push_back(text);
+    log_.push_back(name_ + text);
     if (while_setting_options_) while_setting_options_();
   }
-  void Navigate(const std::string& address) override { log_.push_back("navigate " + address); }
+  void Navigate(const std::string& address) override { log_.push_back(name_ + "navigate " + address); }
 
  private:
   Log& log_;
   // What happens while the options are carried to the engine, which may run
   // the loop.
   std::function<void()> while_setting_options_;
+  const std::string name_;
   BrowserOptions options_;
 };
 
@@ -52,6 +56,14 @@ class FakeWindow : public ShowWindow {
     log_.push_back("create browser");
     if (!can_create_browser) return nullptr;
     return std::make_unique<FakeBrowser>(log_, while_setting_options);
+  }
+  std::vector<int> OtherMonitorIds() override { return other_monitors; }
+  std::unique_ptr<WebBrowser> CreateMonitorBrowser(int monitor_id, BrowserEvents& browser_events) override {
+    const std::string name = "monitor " + std::to_string(monitor_id) + " ";
+    log_.push_back("create browser on monitor " + std::to_string(monitor_id));
+    monitor_events[monitor_id] = &browser_events;
+    if (std::ranges::find(monitors_without_browser, monitor_id) != monitors_without_browser.end()) return nullptr;
+    return std::make_unique<FakeBrowser>(log_, nullptr, name);
   }
   void ShowStatusBar(bool visible) override { log_.push_back(visible ? "status bar shown" : "status bar hidden"); }
   void SetStatusText(const std::string& text) override { log_.push_back("status " + text); }
@@ -76,6 +88,10 @@ class FakeWindow : public ShowWindow {
   bool can_create_browser = true;
   // Where the browser made last reports.
   BrowserEvents* events = nullptr;
+  std::vector<int> other_monitors;
+  std::vector<int> monitors_without_browser;
+  // Where each monitor's browser made last reports.
+  std::map<int, BrowserEvents*> monitor_events;
   int cursor = 0;
   // Run inside the calls that run a nested loop.
   std::function<void()> while_setting_options;
@@ -316,17 +332,22 @@ TEST_F(WebShowTest, SeventhMotionBetweenRefillsAttemptsTheExit) {
   EXPECT_EQ(show_.MouseMoveAllowance(), 6);
 }
 
-TEST_F(WebShowTest, BrowserEvents) {
-  StartShow();
-  BrowserEvents& events = *window_.events;
+// A new window is refused as WebStopPopup says; a dialog is closed
+// unanswered.
+void ExpectPopupsAndDialogsHandled(BrowserEvents& events, TSaverSetting& setting) {
+  setting.WebStopPopup = true;
   EXPECT_TRUE(events.NewWindowRequested());
-  setting_.WebStopPopup = false;
+  setting.WebStopPopup = false;
   EXPECT_FALSE(events.NewWindowRequested());
-
   FakeDialog dialog;
   events.DialogRaised(dialog);
   EXPECT_TRUE(dialog.closed);
+}
 
+TEST_F(WebShowTest, BrowserEvents) {
+  StartShow();
+  BrowserEvents& events = *window_.events;
+  ExpectPopupsAndDialogsHandled(events, setting_);
   events.StatusTextChanged("http://link/");
   events.StatusTextChanged("Title");
   EXPECT_THAT(log_, ElementsAre("status http://link/", "status Title"));
@@ -423,6 +444,149 @@ TEST_F(WebShowTest, StopTakesDownTheClosingMessage) {
   ASSERT_NE(box, log_.end());
   EXPECT_EQ(*(box + 1), "boxes closed");
   EXPECT_EQ(log_.back(), "end loop");
+}
+
+// The show on three monitors: its own browser on one, the monitors 2 and 3
+// besides.
+class OtherMonitorsTest : public WebShowTest {
+ protected:
+  void SetUp() override {
+    window_.other_monitors = {2, 3};
+    setting_.Web = {"http://a/", "http://b/", "http://c/"};
+    setting_.WebRandom = false;
+  }
+
+  // Every page completes at once and leaves on the next tick.
+  void CompleteEveryPage() {
+    window_.events->PageLoaded();
+    for (const auto& [id, events] : window_.monitor_events) events->PageLoaded();
+  }
+};
+
+TEST_F(OtherMonitorsTest, ZeroLeavesThemBlack) {
+  show_.FormShow();
+  show_.Timer1Timer();
+  show_.MonitorsChanged();
+  EXPECT_THAT(log_, ElementsAre("create browser", "options 40000070 0000000C", "music started", "status bar shown",
+                                "saver running", "cursor -1", "timer started", "navigate http://a/"));
+}
+
+TEST_F(OtherMonitorsTest, OneMirrorsThePagesMuted) {
+  setting_.WebMonitors = 1;
+  show_.FormShow();
+  EXPECT_THAT(log_, ElementsAre("create browser", "options 40000070 0000000C", "create browser on monitor 2",
+                                "monitor 2 options 40000030 0000000C", "create browser on monitor 3",
+                                "monitor 3 options 40000030 0000000C", "music started", "status bar shown",
+                                "saver running", "cursor -1", "timer started"));
+  log_.clear();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, ElementsAre("navigate http://a/", "monitor 2 navigate http://a/", "monitor 3 navigate http://a/"));
+  // Only the show's own browser moves the rotation on.
+  window_.monitor_events[2]->PageLoaded();
+  EXPECT_TRUE(show_.Rotation().Loading());
+}
+
+TEST_F(OtherMonitorsTest, OneSendsAMonitorThatComesTheCurrentPageAtOnce) {
+  setting_.WebMonitors = 1;
+  StartShow();
+  window_.other_monitors = {2, 3, 4};
+  show_.MonitorsChanged();
+  // Nothing asked for yet: nothing to send.
+  EXPECT_THAT(log_, ElementsAre("create browser on monitor 4", "monitor 4 options 40000030 0000000C"));
+  show_.Timer1Timer();
+  window_.other_monitors = {2, 3, 4, 5};
+  log_.clear();
+  show_.MonitorsChanged();
+  EXPECT_THAT(log_, ElementsAre("create browser on monitor 5", "monitor 5 options 40000030 0000000C",
+                                "monitor 5 navigate http://a/"));
+}
+
+TEST_F(OtherMonitorsTest, TwoGivesEachMonitorARotationStartingFurtherDownTheList) {
+  setting_.WebMonitors = 2;
+  setting_.WebInterval = 0;
+  StartShow();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, ElementsAre("navigate http://a/", "monitor 2 navigate http://b/", "monitor 3 navigate http://c/"));
+  // Each completion counts for its own monitor.
+  log_.clear();
+  window_.monitor_events[3]->PageLoaded();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, ElementsAre("monitor 3 navigate http://a/"));
+  EXPECT_TRUE(show_.Rotation().Loading());
+  log_.clear();
+  CompleteEveryPage();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, ElementsAre("navigate http://b/", "monitor 2 navigate http://c/", "monitor 3 navigate http://b/"));
+}
+
+TEST_F(OtherMonitorsTest, MonitorsThatGoTakeTheirBrowserAndTheOthersGoOn) {
+  setting_.WebMonitors = 2;
+  StartShow();
+  show_.Timer1Timer();
+  window_.other_monitors = {3, 5};
+  log_.clear();
+  show_.MonitorsChanged();
+  EXPECT_THAT(log_, ElementsAre("monitor 2 browser destroyed", "create browser on monitor 5",
+                                "monitor 5 options 40000030 0000000C"));
+  log_.clear();
+  show_.Timer1Timer();
+  // The monitor 5 is second among the others now: it starts two entries on.
+  EXPECT_THAT(log_, ElementsAre("monitor 5 navigate http://c/"));
+}
+
+TEST_F(OtherMonitorsTest, TheirBrowsersEventsAreHandledAsTheShowsOwn) {
+  setting_.WebMonitors = 2;
+  StartShow();
+  BrowserEvents& events = *window_.monitor_events[2];
+  ExpectPopupsAndDialogsHandled(events, setting_);
+  // The status bar shows the show's own browser's text alone.
+  events.StatusTextChanged("http://link/");
+  EXPECT_THAT(log_, IsEmpty());
+}
+
+TEST_F(OtherMonitorsTest, TheyGoBeforeTheShowsOwnBrowserAndComeNoMore) {
+  for (int mode : {1, 2}) {
+    setting_.WebMonitors = mode;
+    ShowRig rig(setting_, random_);
+    rig.window.other_monitors = {2, 3};
+    rig.show.FormShow();
+    rig.show.ApplicationEvents1Message(kKey);
+    const auto from = std::find(rig.log.begin(), rig.log.end(), "music stopped");
+    EXPECT_THAT(std::vector<std::string>(from, rig.log.end()),
+                ElementsAre("music stopped", "monitor 2 browser destroyed", "monitor 3 browser destroyed",
+                            "browser destroyed", "end loop"))
+        << mode;
+    rig.window.other_monitors = {2, 3, 4};
+    rig.show.MonitorsChanged();
+    EXPECT_EQ(rig.log.back(), "end loop") << mode;
+  }
+}
+
+TEST_F(OtherMonitorsTest, NoneBeforeTheShowOrWithoutItsOwnBrowser) {
+  setting_.WebMonitors = 1;
+  show_.MonitorsChanged();
+  EXPECT_THAT(log_, IsEmpty());
+  window_.can_create_browser = false;
+  show_.FormShow();
+  show_.MonitorsChanged();
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "create browser on monitor 2"), 0);
+}
+
+TEST_F(OtherMonitorsTest, AMonitorWithoutABrowserStaysBlackUntilTheNextChange) {
+  setting_.WebMonitors = 1;
+  window_.monitors_without_browser = {2};
+  show_.FormShow();
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "create browser on monitor 2"), 1);
+  EXPECT_EQ(std::count_if(log_.begin(), log_.end(), [](const std::string& line) { return line.starts_with("error"); }),
+            0);
+  log_.clear();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, ElementsAre("navigate http://a/", "monitor 3 navigate http://a/"));
+  window_.monitors_without_browser.clear();
+  log_.clear();
+  show_.MonitorsChanged();
+  EXPECT_THAT(log_, ElementsAre("create browser on monitor 2", "monitor 2 options 40000030 0000000C",
+                                "monitor 2 navigate http://a/"));
 }
 
 }  // namespace

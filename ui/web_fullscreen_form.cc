@@ -1,6 +1,7 @@
 #include "ui/web_fullscreen_form.h"
 
 #include <chrono>
+#include <optional>
 
 #include "platform/c_boundary.h"
 #include "platform/exit_deadline.h"
@@ -8,7 +9,6 @@
 #include "platform/webkit_browser.h"
 #include "platform/widget_style.h"
 #include "show/input_rules.h"
-#include "show/show_layout.h"
 
 namespace websaver {
 namespace {
@@ -28,22 +28,38 @@ void AtCBoundary(const char* what, OnFailure on_failure, Step step) {
   if (!websaver::AtCBoundary(what, step) && on_failure == OnFailure::kEnd) ExitDeadline::Process().Arm(kEndingBudget);
 }
 
-// The monitors' layout: the pages on the primary monitor, black over the
-// rest. Without a monitor the window still gets a size.
-ShowLayout MonitorsLayout(Monitors& monitors) {
-  MonitorList list = monitors.List();
-  if (list.areas.empty()) list = {{{0, 0, 640, 480}}, 0};
-  return CoverMonitors(list.areas, list.primary);
-}
+// A monitor's browser, in a box of its own over its monitor; the box goes
+// with it. It leaves the keyboard where it was: with the show's browser
+// where the two share a window.
+class MonitorBrowser : public WebBrowser {
+ public:
+  MonitorBrowser(MonitorCover& cover, int monitor_id, BrowserEvents& events, const WebsiteData& data)
+      : box_(GTK_WIDGET(g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)))) {
+    cover.HoldMonitorPage(monitor_id, box_.get());
+    gtk_widget_show(box_.get());
+    GtkWindow* window = cover.PagesWindow();
+    GtkWidget* focus = gtk_window_get_focus(window);
+    browser_.emplace(GTK_BOX(box_.get()), events, data, /*in_host=*/false);
+    if (focus) gtk_window_set_focus(window, focus);
+  }
 
-GtkWindow* MakeBlackWindow(const char* title, GtkWindowType type) {
-  GtkWindow* window = GTK_WINDOW(gtk_window_new(type));
-  gtk_window_set_title(window, title);
-  gtk_window_set_decorated(window, FALSE);
-  gtk_window_set_skip_taskbar_hint(window, TRUE);
-  ApplyWidgetCss(GTK_WIDGET(window), "window { background-color: black; }");
-  return window;
-}
+  BrowserOptions Options() const override { return browser_->Options(); }
+  void SetOptions(const BrowserOptions& options) override { browser_->SetOptions(options); }
+  void Navigate(const std::string& address) override { browser_->Navigate(address); }
+
+ private:
+  struct WidgetDestroy {
+    void operator()(GtkWidget* widget) const {
+      gtk_widget_destroy(widget);
+      g_object_unref(widget);
+    }
+  };
+  using OwnedWidget = std::unique_ptr<GtkWidget, WidgetDestroy>;
+
+  // Outlives the browser, whose view it holds.
+  OwnedWidget box_;
+  std::optional<WebKitBrowser> browser_;
+};
 
 InputEvent InputEventOf(const GdkEvent* event) {
   switch (event->type) {
@@ -64,28 +80,15 @@ InputEvent InputEventOf(const GdkEvent* event) {
 
 }  // namespace
 
-// Not a window the window manager places: window managers fit a window into
-// one monitor or one workspace.
-GtkWindow* MakeFullscreenWindow(const char* title, Monitors& monitors, GdkRectangle& page_area) {
-  GtkWindow* window = MakeBlackWindow(title, GTK_WINDOW_POPUP);
-  const ShowLayout layout = MonitorsLayout(monitors);
-  gtk_window_move(window, layout.window.left, layout.window.top);
-  gtk_window_set_default_size(window, RectWidth(layout.window), RectHeight(layout.window));
-  gtk_widget_set_size_request(GTK_WIDGET(window), RectWidth(layout.window), RectHeight(layout.window));
-  page_area = {layout.pages.left, layout.pages.top, RectWidth(layout.pages), RectHeight(layout.pages)};
-  return window;
-}
-
-GtkWindow* MakeHostedWindow(const char* title) { return MakeBlackWindow(title, GTK_WINDOW_TOPLEVEL); }
-
-TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& placement, const TSaverSetting& setting,
+TWebFullscreenForm::TWebFullscreenForm(MonitorCover& cover, bool hosted, const TSaverSetting& setting,
                                        const WebsiteData& website_data, const Registry& registry,
                                        RandomGenerator& random, BackgroundMusic& music, const DisplayServices& display)
-    : window_(window),
-      hosted_(placement.hosted),
+    : cover_(cover),
+      window_(cover.PagesWindow()),
+      hosted_(hosted),
       website_data_(website_data),
-      saver_state_(window, display),
-      password_(window),
+      saver_state_(window_, display),
+      password_(window_),
       Timer1(100, [this] { show_.Timer1Timer(); }),
       MouseTimer(2000, [this] { show_.MouseTimerTimer(); }),
       show_(setting, {*this, Timer1, music, registry, password_, random}) {
@@ -105,11 +108,13 @@ TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& p
   gtk_widget_set_no_show_all(StatusBar1, TRUE);
   gtk_widget_show(status_text_);
   gtk_box_pack_end(GTK_BOX(page_box_), StatusBar1, FALSE, FALSE, 0);
-  // The pages on their part of the window; black around them.
-  GtkWidget* window_area = gtk_fixed_new();
-  gtk_fixed_put(GTK_FIXED(window_area), page_box_, placement.page_area.x, placement.page_area.y);
-  gtk_widget_set_size_request(page_box_, placement.page_area.width, placement.page_area.height);
-  gtk_container_add(GTK_CONTAINER(window_), window_area);
+  cover_.HoldPages(page_box_);
+  cover_.OnMonitorsChanged([this] {
+    AtCBoundary("following the monitors", OnFailure::kGoOn, [this] {
+      show_.MonitorsChanged();
+      saver_state_.WindowsChanged();
+    });
+  });
 
   g_signal_connect(window_, "show", G_CALLBACK(OnShown), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteEvent), this);
@@ -123,12 +128,8 @@ TWebFullscreenForm::TWebFullscreenForm(GtkWindow* window, const ShowPlacement& p
 
 TWebFullscreenForm::~TWebFullscreenForm() {
   if (!hosted_) gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+  cover_.OnMonitorsChanged(nullptr);
   g_signal_handlers_disconnect_by_data(window_, this);
-}
-
-void TWebFullscreenForm::SetPageArea(const GdkRectangle& area) {
-  gtk_fixed_move(GTK_FIXED(gtk_widget_get_parent(page_box_)), page_box_, area.x, area.y);
-  gtk_widget_set_size_request(page_box_, area.width, area.height);
 }
 
 void TWebFullscreenForm::Run() {
@@ -164,7 +165,11 @@ void TWebFullscreenForm::FilterEvent(GdkEvent* event, gpointer form) {
   if (!handled) gtk_main_do_event(event);
 }
 
+// The show starts when the window is first shown. A window that moves to
+// another monitor may be hidden and shown again: that starts nothing anew.
 void TWebFullscreenForm::OnShown(GtkWidget*, TWebFullscreenForm* form) {
+  if (form->shown_) return;
+  form->shown_ = true;
   AtCBoundary("starting the show", OnFailure::kGoOn, [form] { form->show_.FormShow(); });
 }
 
@@ -182,6 +187,14 @@ void TWebFullscreenForm::OnDestroyed(GtkWidget*, TWebFullscreenForm* form) {
 std::unique_ptr<WebBrowser> TWebFullscreenForm::CreateWebBrowser(BrowserEvents& events) {
   try {
     return std::make_unique<WebKitBrowser>(GTK_BOX(browser_area_), events, website_data_, hosted_);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<WebBrowser> TWebFullscreenForm::CreateMonitorBrowser(int monitor_id, BrowserEvents& events) {
+  try {
+    return std::make_unique<MonitorBrowser>(cover_, monitor_id, events, website_data_);
   } catch (...) {
     return nullptr;
   }

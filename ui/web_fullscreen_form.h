@@ -3,11 +3,13 @@
 // show's exit rules before it is dispatched. The logic is WebShow's; this is
 // the window it drives.
 //
-// The window is given to it: a black window kept above all others covering
-// every monitor (MakeFullscreenWindow), or one that goes inside a
-// screensaver host's window (MakeHostedWindow). In a host's window the host
-// owns input, locking and the screen-saver state: the show takes no input,
-// grabs nothing, asks no password and shows no message box.
+// The windows are given to it (display/monitor_cover.h): black windows
+// kept above all others covering every monitor, or one that goes inside a
+// screensaver host's window. The pages show on the primary monitor; the
+// other monitors' pages (WebMonitors) each fill their monitor, and follow
+// the monitors that come and go. In a host's window the host owns input,
+// locking and the screen-saver state: the show takes no input, grabs
+// nothing, asks no password and shows no message box.
 //
 // The show ends on Stop (for SIGTERM and SIGINT: no password, they come from
 // the user's own session or the host), when the window is destroyed, and on
@@ -20,10 +22,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/random_generator.h"
 #include "core/registry.h"
 #include "display/display_services.h"
+#include "display/monitor_cover.h"
 #include "display/screen_saver_state.h"
 #include "music/background_music.h"
 #include "platform/glib_timer.h"
@@ -35,29 +39,19 @@
 
 namespace websaver {
 
-// Where the show runs.
-struct ShowPlacement {
-  // In a screensaver host's window.
-  bool hosted = false;
-  // Where in the window the pages show.
-  GdkRectangle page_area{};
-};
-
 class TWebFullscreenForm : public ShowWindow {
  public:
-  // Runs the show of `setting` in `window`, with the saver's website data
+  // Runs the show of `setting` in the windows of `cover`, inside a
+  // screensaver host's window when `hosted`, with the saver's website data
   // `website_data` and the display server's services `display`; all of
   // them must outlive the form.
-  TWebFullscreenForm(GtkWindow* window, const ShowPlacement& placement, const TSaverSetting& setting,
-                     const WebsiteData& website_data, const Registry& registry, RandomGenerator& random,
-                     BackgroundMusic& music, const DisplayServices& display);
+  TWebFullscreenForm(MonitorCover& cover, bool hosted, const TSaverSetting& setting, const WebsiteData& website_data,
+                     const Registry& registry, RandomGenerator& random, BackgroundMusic& music,
+                     const DisplayServices& display);
   ~TWebFullscreenForm() override;
   TWebFullscreenForm(const TWebFullscreenForm&) = delete;
   TWebFullscreenForm& operator=(const TWebFullscreenForm&) = delete;
 
-  // Moves the pages to `area` of the window, as when the host's window
-  // changes size.
-  void SetPageArea(const GdkRectangle& area);
   // Runs the program's loop until the show ends; returns at once when it
   // ended before (as while FormShow ran, when the window was shown).
   void Run();
@@ -66,6 +60,8 @@ class TWebFullscreenForm : public ShowWindow {
 
   // ShowWindow.
   std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& events) override;
+  std::vector<int> OtherMonitorIds() override { return cover_.OtherMonitorIds(); }
+  std::unique_ptr<WebBrowser> CreateMonitorBrowser(int monitor_id, BrowserEvents& events) override;
   void ShowStatusBar(bool visible) override;
   void SetStatusText(const std::string& text) override;
   void SetScreenSaverRunning(bool running) override;
@@ -83,6 +79,7 @@ class TWebFullscreenForm : public ShowWindow {
   static gboolean OnDeleteEvent(GtkWidget* widget, GdkEvent* event, TWebFullscreenForm* form);
   static void OnDestroyed(GtkWidget* widget, TWebFullscreenForm* form);
 
+  MonitorCover& cover_;
   GtkWindow* window_;
   const bool hosted_;
   const WebsiteData& website_data_;
@@ -95,17 +92,8 @@ class TWebFullscreenForm : public ShowWindow {
   GlibTimer Timer1;
   GlibTimer MouseTimer;
   WebShow show_;
+  bool shown_ = false;
   bool loop_ended_ = false;
 };
-
-// A black X11 window covering every monitor, placed and sized by the
-// program itself and left alone by the window manager (override-redirect),
-// so that it does so whatever the window manager, or with none; while the
-// show runs it is kept above all others (StayOnTop). `page_area` is set to
-// the primary monitor's part of it, where the pages show.
-GtkWindow* MakeFullscreenWindow(const char* title, Monitors& monitors, GdkRectangle& page_area);
-
-// A borderless, black window to go inside a host's window.
-GtkWindow* MakeHostedWindow(const char* title);
 
 }  // namespace websaver

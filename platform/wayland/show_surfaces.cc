@@ -3,6 +3,7 @@
 #include <gdk/gdkwayland.h>
 #include <gtk-layer-shell.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/widget_style.h"
@@ -25,10 +26,19 @@ bool LayerShellOffered(GdkDisplay* display) {
   return gdk_wayland_display_query_registry(display, "zwlr_layer_shell_v1");
 }
 
-void CoverOutput(GtkWindow* window, GdkMonitor* output) {
+GdkMonitor* MonitorAt(const Rect& area) {
+  return gdk_display_get_monitor_at_point(gdk_display_get_default(), area.left + RectWidth(area) / 2,
+                                          area.top + RectHeight(area) / 2);
+}
+
+void FullScreenOn(GtkWindow* window, GdkMonitor* output) {
   GdkDisplay* display = gdk_monitor_get_display(output);
-  if (!LayerShellOffered(display)) {
-    gtk_window_fullscreen_on_monitor(window, gdk_display_get_default_screen(display), MonitorNumber(display, output));
+  gtk_window_fullscreen_on_monitor(window, gdk_display_get_default_screen(display), MonitorNumber(display, output));
+}
+
+void CoverOutput(GtkWindow* window, GdkMonitor* output) {
+  if (!LayerShellOffered(gdk_monitor_get_display(output))) {
+    FullScreenOn(window, output);
     return;
   }
   gtk_layer_init_for_window(window);
@@ -43,49 +53,110 @@ void CoverOutput(GtkWindow* window, GdkMonitor* output) {
   gtk_layer_set_exclusive_zone(window, -1);
 }
 
-GtkWindow* MakeBlackWindow(const char* title) {
-  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(window, title);
-  gtk_window_set_decorated(window, FALSE);
-  ApplyWidgetCss(GTK_WIDGET(window), "window { background-color: black; }");
-  return window;
+// A window's page goes on living with whoever holds it.
+void TakeOutPage(GtkWindow* window) {
+  if (GtkWidget* page = gtk_bin_get_child(GTK_BIN(window))) gtk_container_remove(GTK_CONTAINER(window), page);
 }
 
 }  // namespace
 
-ShowSurfaces::ShowSurfaces(const char* title, Monitors& monitors) {
-  GdkDisplay* display = gdk_display_get_default();
+ShowSurfaces::ShowSurfaces(const char* title, Monitors& monitors) : title_(title), monitors_(monitors) {
   MonitorList list = monitors.List();
   if (list.areas.empty()) {
     // No output yet: one window, of a small screen's size, where the
     // compositor puts it.
-    windows_.push_back(std::make_unique<ToplevelWindow>(MakeBlackWindow(title)));
-    page_area_ = {0, 0, 640, 480};
-    return;
+    GtkWindow* window = MakeBlackWindow(title, GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(window, 640, 480);
+    surfaces_.push_back({0, std::make_unique<ToplevelWindow>(window)});
+  } else {
+    surfaces_.push_back(MakeSurface(list.ids[list.primary], list.areas[list.primary]));
+    for (std::size_t i = 0; i < list.areas.size(); ++i) {
+      if (i != list.primary) surfaces_.push_back(MakeSurface(list.ids[i], list.areas[i]));
+    }
   }
-  std::swap(list.areas.front(), list.areas[list.primary]);
-  for (const Rect& area : list.areas) {
-    windows_.push_back(std::make_unique<ToplevelWindow>(MakeBlackWindow(title)));
-    const int middle_x = area.left + RectWidth(area) / 2;
-    const int middle_y = area.top + RectHeight(area) / 2;
-    CoverOutput(windows_.back()->get(), gdk_display_get_monitor_at_point(display, middle_x, middle_y));
+  GtkWindow* pages = PagesWindow();
+  if (LayerShellOffered(gdk_display_get_default()) && !list.areas.empty()) {
+    gtk_layer_set_keyboard_mode(pages, GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
   }
-  page_area_ = {0, 0, RectWidth(list.areas.front()), RectHeight(list.areas.front())};
-  if (LayerShellOffered(display)) {
-    gtk_layer_set_keyboard_mode(PagesWindow(), GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
-  }
-  g_signal_connect(PagesWindow(), "hide", G_CALLBACK(OnPagesHidden), this);
+  g_signal_connect(pages, "hide", G_CALLBACK(OnPagesHidden), this);
+  watch_ = monitors_.Watch([this] { Follow(); });
 }
 
 // The windows go one by one; the others must not see the pages' go.
 ShowSurfaces::~ShowSurfaces() { g_signal_handlers_disconnect_by_data(PagesWindow(), this); }
 
-void ShowSurfaces::OnPagesHidden(GtkWidget*, ShowSurfaces* surfaces) {
-  for (std::size_t i = 1; i < surfaces->windows_.size(); ++i) gtk_widget_hide(GTK_WIDGET(surfaces->windows_[i]->get()));
+ShowSurfaces::Surface ShowSurfaces::MakeSurface(int id, const Rect& area) {
+  GtkWindow* window = MakeBlackWindow(title_, GTK_WINDOW_TOPLEVEL);
+  CoverOutput(window, MonitorAt(area));
+  if (gtk_layer_is_layer_window(window)) g_signal_connect(window, "delete-event", G_CALLBACK(OnClosed), nullptr);
+  return {id, std::make_unique<ToplevelWindow>(window)};
 }
 
-void ShowSurfaces::ShowAll() {
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) gtk_widget_show_all(GTK_WIDGET((*it)->get()));
+gboolean ShowSurfaces::OnClosed(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+
+void ShowSurfaces::OnPagesHidden(GtkWidget*, ShowSurfaces* surfaces) {
+  if (surfaces->moving_pages_) return;
+  surfaces->shown_ = false;
+  for (std::size_t i = 1; i < surfaces->surfaces_.size(); ++i) {
+    gtk_widget_hide(GTK_WIDGET(surfaces->surfaces_[i].window->get()));
+  }
+}
+
+void ShowSurfaces::HoldPages(GtkWidget* pages) { gtk_container_add(GTK_CONTAINER(PagesWindow()), pages); }
+
+std::vector<int> ShowSurfaces::OtherMonitorIds() const {
+  std::vector<int> ids;
+  for (std::size_t i = 1; i < surfaces_.size(); ++i) ids.push_back(surfaces_[i].monitor_id);
+  return ids;
+}
+
+void ShowSurfaces::HoldMonitorPage(int id, GtkWidget* page) {
+  auto surface = std::ranges::find(surfaces_.begin() + 1, surfaces_.end(), id, &Surface::monitor_id);
+  if (surface != surfaces_.end()) gtk_container_add(GTK_CONTAINER(surface->window->get()), page);
+}
+
+void ShowSurfaces::Show() {
+  shown_ = true;
+  for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it) gtk_widget_show_all(GTK_WIDGET(it->window->get()));
+}
+
+// A layer surface's output is chosen when it is shown: gtk-layer-shell
+// hides the window and shows it again, which must neither hide the other
+// windows nor start anything anew. A window that is no layer surface (made
+// before any output was there) cannot become one once shown.
+void ShowSurfaces::MovePages(int id, const Rect& area) {
+  GtkWindow* pages = PagesWindow();
+  surfaces_.front().monitor_id = id;
+  GdkMonitor* output = MonitorAt(area);
+  if (!gtk_layer_is_layer_window(pages)) {
+    FullScreenOn(pages, output);
+    return;
+  }
+  moving_pages_ = true;
+  gtk_layer_set_monitor(pages, output);
+  moving_pages_ = false;
+}
+
+void ShowSurfaces::Follow() {
+  const MonitorList list = monitors_.List();
+  if (list.areas.empty()) return;
+  const int primary = list.ids[list.primary];
+  if (surfaces_.front().monitor_id != primary) MovePages(primary, list.areas[list.primary]);
+  // The windows of outputs gone, and the one the pages took over.
+  const auto gone = std::remove_if(surfaces_.begin() + 1, surfaces_.end(), [&](const Surface& surface) {
+    if (surface.monitor_id != primary && std::ranges::find(list.ids, surface.monitor_id) != list.ids.end()) {
+      return false;
+    }
+    TakeOutPage(surface.window->get());
+    return true;
+  });
+  surfaces_.erase(gone, surfaces_.end());
+  for (std::size_t i = 0; i < list.ids.size(); ++i) {
+    if (std::ranges::find(surfaces_, list.ids[i], &Surface::monitor_id) != surfaces_.end()) continue;
+    surfaces_.push_back(MakeSurface(list.ids[i], list.areas[i]));
+    if (shown_) gtk_widget_show_all(GTK_WIDGET(surfaces_.back().window->get()));
+  }
+  if (changed_) changed_();
 }
 
 }  // namespace websaver
