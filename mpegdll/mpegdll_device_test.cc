@@ -77,7 +77,10 @@ class MpegdllDeviceTest : public ModuleTest {
         std::vector<std::string>{"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
                                  "--disable-shm=yes", "--load=module-null-sink sink_name=websaver_test",
                                  "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket},
-        std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home},
+        // No session bus: on one, a second server would find the name of
+        // the first taken and give up.
+        std::vector<std::string>{"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home,
+                                 "DBUS_SESSION_BUS_ADDRESS=disabled:", "DISPLAY="},
         home + "server.log");
     auto deadline = std::chrono::steady_clock::now() + 10s;
     struct stat status;
