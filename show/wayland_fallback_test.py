@@ -86,14 +86,16 @@ class FallbackShowTest(unittest.TestCase):
         with self.show() as process:
             first, second = self.session.outputs
             # Taken twice, a few seconds apart: the show holds, and weston
-            # does not raise its panels over it.
+            # does not raise its panels over it. What is checked is that
+            # nothing happens, so there is no event to wait for.
             for shot_number in range(2):
+                if shot_number:
+                    time.sleep(2)
                 shot = self.session.screenshot(save_as=f"wayland-fallback-show-{shot_number}")
                 for x, y in samples(first):
                     self.assertTrue(e2e.near(shot.pixel(x, y), PAGE_COLOUR), f"the first output at {x}, {y}")
                 for x, y in samples(second):
                     self.assertEqual(shot.pixel(x, y), BLACK, f"the second output at {x}, {y}")
-                time.sleep(2)
             self.assertIsNone(process.poll(), "the show ended by itself")
 
     def test_input_through_the_compositor_ends_the_show(self):
