@@ -32,8 +32,8 @@ BLACK = (0, 0, 0)
 # clear of the middle, where the pointer starts and the password prompt
 # shows.
 SAMPLES = ((0, 0), (799, 0), (0, 599), (799, 599), (400, 100), (200, 450))
-# A point of the password prompt, which shows in the middle of the pages'
-# output, away from the pointer's picture there.
+# A point of the password prompt, which shows in the middle of the output
+# the pointer is on, away from the pointer's picture there.
 PROMPT_SAMPLE = (300, 300)
 # An output plugged in during a show is covered this soon, and the show
 # follows one unplugged as soon; the tests wait longer, and print what they
@@ -108,10 +108,10 @@ class TwoOutputsTest(unittest.TestCase):
         finally:
             saver.close()
 
-    def wait_for(self, process, output, colour, what, at=SAMPLES[4:5], on=None):
+    def wait_for(self, process, output, colour, what, at=SAMPLES[4:5], on=None, unlike=COLOURS["/a"]):
         """Waits until `output` shows `colour` at the points `at`, or
-        anything but the first page where `colour` is None; returns how
-        long that took."""
+        anything but `unlike` (the first page) where `colour` is None;
+        returns how long that took."""
         on = on or session
         started = time.monotonic()
 
@@ -120,7 +120,7 @@ class TwoOutputsTest(unittest.TestCase):
                 self.fail(f"{what}: the show ended ({process.returncode}): {process.stderr.read()}")
             shot = on.screenshot(output)
             if colour is None:
-                return not any(e2e.near(shot.pixel(x, y), COLOURS["/a"]) for x, y in at)
+                return not any(e2e.near(shot.pixel(x, y), unlike) for x, y in at)
             return all(e2e.near(shot.pixel(x, y), colour) for x, y in at)
 
         try:
@@ -291,33 +291,42 @@ class TwoOutputsTest(unittest.TestCase):
                         session.type_keys("a")
                     self.assert_ends_cleanly(process, "the input", known)
 
-    def test_the_password_prompt_refuses_a_wrong_password_and_ends_on_the_right_one(self):
+    # The PAM service's answer, and the output the pointer is on when the
+    # key comes: the prompt shows there.
+    PROMPTS = (("deny", 0), ("permit", 1))
+
+    def test_the_password_prompt_shows_on_the_pointers_output_and_takes_only_the_right_password(self):
         if not self.pam.available:
             self.fail("needs root, to add the tests' own PAM services to /etc/pam.d")
         for display_server in DISPLAY_SERVERS:
-            for pam, ends in (("deny", False), ("permit", True)):
+            for pam, pointer_on in self.PROMPTS:
                 known = living_children()
-                with (self.subTest(display_server=display_server, pam=pam),
-                      self.show(display_server, registry=PASSWORD_ON, pam=pam, WebMonitors=2) as process):
-                    first = self.outputs()[0]
-                    # The hand on the mouse, over the pages: the prompt
-                    # shows on the pointer's monitor where the display server
-                    # lets a program know it.
-                    session.move_pointer(120, 110)
+                with (self.subTest(display_server=display_server, pam=pam, pointer_on=pointer_on),
+                      self.show(display_server, pages=("/a", "/b"), registry=PASSWORD_ON, pam=pam,
+                                WebMonitors=2) as process):
+                    outputs = self.outputs()
+                    pages = {outputs[0]: COLOURS["/a"], outputs[1]: COLOURS["/b"]}
+                    self.wait_for(process, outputs[1], pages[outputs[1]], "the second output's page")
+                    # The hand on the mouse, over the pages of one output.
+                    x, y, _, _ = session.outputs()[outputs[pointer_on]]
+                    session.move_pointer(x + 120, y + 110)
                     session.type_keys("a")
-                    # The prompt in the middle of the pages' output, over the show.
-                    self.wait_for(process, first, None, "the password prompt showing", at=(PROMPT_SAMPLE,))
-                    session.screenshot(first, save_as=f"two-outputs-{display_server}-prompt-{pam}")
+                    prompt_output = outputs[pointer_on]
+                    other_output = outputs[1 - pointer_on]
+                    self.wait_for(process, prompt_output, None, "the password prompt showing", at=(PROMPT_SAMPLE,),
+                                  unlike=pages[prompt_output])
+                    session.screenshot(prompt_output, save_as=f"two-outputs-{display_server}-prompt-{pam}")
+                    self.assertTrue(e2e.near(session.screenshot(other_output).pixel(*PROMPT_SAMPLE),
+                                             pages[other_output]), "the prompt shows on the other output too")
                     self.assertIsNone(process.poll(), "the key got past the password")
                     session.type_text("not the password")
                     session.type_keys("Return")
-                    if ends:
+                    if pam == "permit":
                         self.assert_ends_cleanly(process, "the right password", known)
                     else:
-                        self.wait_for(process, first, COLOURS["/a"],
+                        self.wait_for(process, prompt_output, pages[prompt_output],
                                       "the prompt going after a wrong password", at=(PROMPT_SAMPLE,))
                         self.assert_goes_on(process, "a wrong password")
-
 
 if __name__ == "__main__":
     unittest.main()
