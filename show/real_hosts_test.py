@@ -291,7 +291,6 @@ class XScreenSaver:
     chosen, asked by xscreensaver-command."""
 
     name = "XScreenSaver"
-    music_counted = True
 
     def __init__(self, login):
         self.login = login
@@ -315,7 +314,6 @@ class XSecureLock:
     whatever it is."""
 
     name = "xsecurelock"
-    music_counted = True
 
     def __init__(self, login):
         self.login = login
@@ -344,14 +342,22 @@ class MateScreensaver:
     asked by mate-screensaver-command."""
 
     name = "MATE screensaver"
-    # It starts a saver with a short environment of its own, without
-    # $PULSE_SERVER or $XDG_RUNTIME_DIR: the program then finds the sound
-    # server in the login's runtime folder, /run/user/UID, which the tests'
-    # user has not got.
-    music_counted = False
 
     def __init__(self, login):
         self.login = login
+        # It starts a saver with a short environment of its own, without
+        # $PULSE_SERVER or $XDG_RUNTIME_DIR: the program then finds the sound
+        # server in the login's runtime folder, /run/user/UID, where the
+        # login manager makes it and the user's sound server listens. The
+        # tests' user gets one, with the tests' sound server there (one an
+        # earlier run left goes first).
+        runtime = f"/run/user/{login.user.uid}"
+        shutil.rmtree(runtime, ignore_errors=True)
+        os.makedirs(os.path.join(runtime, "pulse"))
+        login.closing.append(lambda: shutil.rmtree(runtime))
+        for folder in (runtime, os.path.join(runtime, "pulse")):
+            login.user.own(folder, 0o700)
+        os.symlink(pulse.socket, os.path.join(runtime, "pulse", "native"))
         # A MATE session's: the desktop's name, and where its menus, the
         # screensaver's themes among them, are read.
         login.env["XDG_CURRENT_DESKTOP"] = "MATE"
@@ -457,8 +463,7 @@ class RealHostsTest(unittest.TestCase):
                 for name in OUTPUTS:
                     self.wait_for_page(name, samples(*outputs[name], name))
                 self.assertGreaterEqual(server.paths()[requested:].count("/page"), len(OUTPUTS))
-                if host.music_counted:
-                    self.assert_one_music()
+                self.assert_one_music()
                 processes = pids + [helper for pid in pids for helper in descendants(pid)]
                 self.assert_ends(processes, host.stop_show, f"{host.name} stopping the show")
                 self.assertEqual(pulse.streams(), 0, "the music goes on")
