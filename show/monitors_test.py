@@ -147,6 +147,23 @@ class MonitorsTest(unittest.TestCase):
         send()
         self.assert_ends_cleanly(process, name, timeout=5)
 
+    def test_the_pages_follow_the_primary_monitor_without_loading_again(self):
+        process = self.start()
+        asked = len(server.paths())
+        self.set_primary("XWAYLAND1")
+        self.addCleanup(self.set_primary, "XWAYLAND0")
+        self.wait_for_colour(SECOND, BLUE, process, SAMPLES)
+        self.wait_for_colour(FIRST, BLACK, process, SAMPLES)
+        self.assertEqual(server.paths()[asked:], [], "the page was loaded again")
+        session.type_keys("a")
+        self.assert_ends_cleanly(process, "a key after the primary monitor changed")
+
+    def set_primary(self, monitor):
+        """Makes Xwayland's `monitor` the primary one, as a display settings
+        program does."""
+        subprocess.run(["xrandr", "--output", monitor, "--primary"], env={"DISPLAY": session.display}, check=True,
+                       capture_output=True)
+
     def test_input_ends_the_show_by_the_rules(self):
         # [Set] values; the inputs, in order, that must not end the show (a
         # page that has seen the pointer move turns green); the input that
