@@ -149,7 +149,7 @@ int RunShow(LoadedSettings& settings, const Registry& registry, RandomGenerator&
       }
     }
     ChooseWebRenderer();
-    WebsiteData website_data(WebsiteFoldersOf(settings.location.SaverName));
+    WebsiteData website_data(WebsiteFoldersOf(settings.location.SaverName), settings.setting.WebMemoryLimit);
     // The show's windows: inside the host's window; on Wayland, one per
     // output; on X11, one over them all.
     std::optional<HostedWindow> in_host;
@@ -283,7 +283,7 @@ int Run(int argc, char** argv) {
     case kConfigureSwitchMode: {
       // The sign-in window shows web pages.
       ChooseWebRenderer();
-      WebsiteData website_data(WebsiteFoldersOf(settings.location.SaverName));
+      WebsiteData website_data(WebsiteFoldersOf(settings.location.SaverName), settings.setting.WebMemoryLimit);
       TDistributeConfigForm form(settings, website_data);
       RunMainWindow(form.Window());
       break;

@@ -41,6 +41,9 @@ constexpr char kOfflineRules[] = R"([
 // be stuck.
 constexpr guint kLoadStartTimeoutMs = 1000;
 
+// How often the process of a page on show is asked whether it still answers.
+constexpr guint kResponsivenessCheckMs = 1000;
+
 constexpr char kHiddenScrollBars[] =
     "html { scrollbar-width: none !important; }"
     "::-webkit-scrollbar { display: none !important; width: 0 !important; height: 0 !important; }";
@@ -147,6 +150,11 @@ struct WebKitBrowser::FilterCompilation {
   ObjectPtr<GCancellable> cancellable{g_cancellable_new()};
 };
 
+struct WebKitBrowser::Question {
+  // Null once nobody waits for the answer any more.
+  WebKitBrowser* browser;
+};
+
 WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events, const WebsiteData& data, bool in_host)
     : events_(events), content_(webkit_user_content_manager_new()), settings_(webkit_settings_new()) {
   webkit_settings_set_enable_page_cache(settings_.get(), FALSE);
@@ -162,6 +170,7 @@ WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events, const WebsiteDa
   g_signal_connect(view, "mouse-target-changed", G_CALLBACK(OnMouseTargetChanged), this);
   g_signal_connect(view, "notify::title", G_CALLBACK(OnTitleChanged), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessEnded), this);
+  g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), this);
   ConnectDialogsAndPopups(view);
   gtk_box_pack_start(box, GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_widget_show(GTK_WIDGET(view));
@@ -171,6 +180,7 @@ WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events, const WebsiteDa
   // after the show has started, while it waits for its first tick, rather
   // than on the first page.
   warm_up_ = g_idle_add(&WebKitBrowser::OnWarmUp, this);
+  responsiveness_check_ = g_timeout_add(kResponsivenessCheckMs, &WebKitBrowser::OnResponsivenessCheck, this);
 }
 
 gboolean WebKitBrowser::OnWarmUp(gpointer data) {
@@ -184,6 +194,8 @@ gboolean WebKitBrowser::OnWarmUp(gpointer data) {
 WebKitBrowser::~WebKitBrowser() {
   if (warm_up_ != 0) g_source_remove(warm_up_);
   if (watchdog_ != 0) g_source_remove(watchdog_);
+  g_source_remove(responsiveness_check_);
+  ForgetQuestion();
   AbandonFilterCompilation();
   // Destroying a window removes it from the list.
   while (!popups_.empty()) gtk_widget_destroy(popups_.front());
@@ -271,6 +283,7 @@ void WebKitBrowser::OnOfflineFilterCompiled(GObject* store, GAsyncResult* result
 
 void WebKitBrowser::Navigate(const std::string& address) {
   requested_address_ = address;
+  reloaded_at_ = 0;
   load_waiting_ = true;
   StartRequestedLoad();
 }
@@ -349,6 +362,8 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebKitB
       if (self->watchdog_ != 0) g_source_remove(self->watchdog_);
       self->watchdog_ = 0;
       self->cancelled_load_pending_ = false;
+      self->page_shown_ = false;
+      self->ForgetQuestion();
     } else if (event == WEBKIT_LOAD_FINISHED) {
       if (self->warming_up_) {
         self->warming_up_ = false;
@@ -359,6 +374,7 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebKitB
         self->cancelled_load_pending_ = false;
         return;
       }
+      self->page_shown_ = true;
       self->events_.PageLoaded();
     }
   });
@@ -382,14 +398,96 @@ void WebKitBrowser::OnMouseTargetChanged(WebKitWebView*, WebKitHitTestResult* hi
   });
 }
 
-void WebKitBrowser::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, WebKitBrowser* self) {
+void WebKitBrowser::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebKitBrowser* self) {
   Guarded([&] {
-    // A warm-up cut short ends here; the next request brings a new process.
     self->process_has_loaded_ = false;
-    if (!self->warming_up_) return;
-    self->warming_up_ = false;
-    self->StartRequestedLoad();
+    self->page_shown_ = false;
+    self->unresponsive_since_ = 0;
+    self->ForgetQuestion();
+    // A warm-up cut short ends here; the next request brings a new process.
+    if (self->warming_up_) {
+      self->warming_up_ = false;
+      self->StartRequestedLoad();
+      return;
+    }
+    // Ended here, by whoever goes on from there.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    self->RecoverPage(g_get_monotonic_time());
   });
+}
+
+void WebKitBrowser::RecoverPage(gint64 failed_at) {
+  page_shown_ = false;
+  // Nothing to load again: nothing asked for yet, or the request is still
+  // to be loaded, in a new process anyway.
+  if (requested_address_.empty() || load_waiting_) return;
+  if (reloaded_at_ != 0 && failed_at - reloaded_at_ < kRepeatedEndWindowMs * 1000) {
+    reloaded_at_ = 0;
+    events_.PageGivenUp();
+    return;
+  }
+  reloaded_at_ = g_get_monotonic_time();
+  load_waiting_ = true;
+  StartRequestedLoad();
+}
+
+void WebKitBrowser::OnResponsiveChanged(WebKitWebView* view, GParamSpec*, WebKitBrowser* self) {
+  Guarded([&] {
+    if (webkit_web_view_get_is_web_process_responsive(view)) {
+      self->unresponsive_since_ = 0;
+    } else if (self->unresponsive_since_ == 0) {
+      self->unresponsive_since_ = g_get_monotonic_time();
+    }
+  });
+}
+
+gboolean WebKitBrowser::OnResponsivenessCheck(gpointer data) {
+  auto* self = static_cast<WebKitBrowser*>(data);
+  Guarded([&] {
+    if (!self->page_shown_) return;
+    const gint64 now = g_get_monotonic_time();
+    const gint64 limit = kUnansweredLimitMs * 1000;
+    // When it stopped answering, or 0 while it still may.
+    gint64 stopped_at = 0;
+    if (self->question_ && now - self->asked_at_ >= limit) {
+      stopped_at = self->asked_at_;
+    } else if (self->unresponsive_since_ != 0 && now - self->unresponsive_since_ >= limit) {
+      stopped_at = self->unresponsive_since_;
+    }
+    if (stopped_at == 0) {
+      if (!self->question_) self->AskProcess();
+      return;
+    }
+    webkit_web_view_terminate_web_process(self->view_.get());
+    self->ForgetQuestion();
+    self->unresponsive_since_ = 0;
+    self->RecoverPage(stopped_at);
+  });
+  return G_SOURCE_CONTINUE;
+}
+
+// Whether copying is possible now: the page's process answers at once, no
+// script of the page runs for it, and nothing on screen changes.
+void WebKitBrowser::AskProcess() {
+  question_ = new Question{this};
+  asked_at_ = g_get_monotonic_time();
+  webkit_web_view_can_execute_editing_command(view_.get(), WEBKIT_EDITING_COMMAND_COPY, nullptr,
+                                              &WebKitBrowser::OnProcessAnswered, question_);
+}
+
+void WebKitBrowser::OnProcessAnswered(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Question> question(static_cast<Question*>(data));
+  // An answer or an error (the process ended): either way it is over.
+  GError* error = nullptr;
+  webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (error) g_error_free(error);
+  if (question->browser) question->browser->question_ = nullptr;
+}
+
+void WebKitBrowser::ForgetQuestion() {
+  if (!question_) return;
+  question_->browser = nullptr;
+  question_ = nullptr;
 }
 
 void WebKitBrowser::OnTitleChanged(WebKitWebView* view, GParamSpec*, WebKitBrowser* self) {

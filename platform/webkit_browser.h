@@ -25,6 +25,14 @@
 // with the page before it left on screen.
 // A page may keep at most kMostPopups windows of its own open (when the show
 // allows new windows at all); opening one more closes the oldest.
+// The page's process may end (a crash, the memory limit of
+// platform/website_data.h, anyone's kill) or stop answering (a script that
+// never returns): then it is ended, and the page asked for last is loaded
+// again in a fresh one at once. A process that does not answer for
+// kUnansweredLimitMs while its page is shown counts as stopped; so does one
+// WebKit finds unresponsive for as long. A page whose process ends or stops
+// again within kRepeatedEndWindowMs of being loaded again is given up
+// (BrowserEvents::PageGivenUp) and stays as it is until the next request.
 // Pages load with the saver's website data (platform/website_data.h), so
 // the sign-ins made in the sign-in window hold in the show; that window's
 // page is a WebKitBrowser too.
@@ -44,6 +52,8 @@
 namespace websaver {
 
 inline constexpr std::size_t kMostPopups = 3;
+inline constexpr gint64 kUnansweredLimitMs = 5000;
+inline constexpr gint64 kRepeatedEndWindowMs = 5000;
 
 class WebKitBrowser : public WebBrowser {
  public:
@@ -84,6 +94,10 @@ class WebKitBrowser : public WebBrowser {
   // A compilation of the offline filter; it lives until WebKit reports the
   // end, which may come after the browser is gone.
   struct FilterCompilation;
+  // A question put to the page's process; it lives until WebKit reports
+  // the answer (or the process's end), which may come after the browser is
+  // gone.
+  struct Question;
 
   void ApplyStyleSheets();
   // Starts the page asked for last, unless the warm-up or the offline
@@ -105,6 +119,17 @@ class WebKitBrowser : public WebBrowser {
   static void OnMouseTargetChanged(WebKitWebView* view, WebKitHitTestResult* hit, guint modifiers, WebKitBrowser* self);
   static void OnTitleChanged(WebKitWebView* view, GParamSpec* property, WebKitBrowser* self);
   static void OnProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, WebKitBrowser* self);
+  static void OnResponsiveChanged(WebKitWebView* view, GParamSpec* property, WebKitBrowser* self);
+  // The page's process ended or stopped answering at `failed_at` (monotonic
+  // microseconds): the page is loaded again, or given up.
+  void RecoverPage(gint64 failed_at);
+  // Every second while the page is shown, the process is asked a question
+  // it answers at once unless its page keeps it busy; one left unanswered,
+  // or WebKit's finding it unresponsive, for too long ends the process.
+  static gboolean OnResponsivenessCheck(gpointer self);
+  void AskProcess();
+  static void OnProcessAnswered(GObject* view, GAsyncResult* result, gpointer question);
+  void ForgetQuestion();
   // A page that keeps its process busy (a script that never returns, or
   // one that raises dialog after dialog) keeps every later page from even
   // beginning to load: then its process is ended, and the page asked for
@@ -136,6 +161,18 @@ class WebKitBrowser : public WebBrowser {
   // A load cut short by the next request still reports its end; that end
   // is not the new page's.
   bool cancelled_load_pending_ = false;
+  // Whether the page asked for last has loaded: its display time runs.
+  bool page_shown_ = false;
+  // When the page was loaded again after its process ended (monotonic
+  // microseconds); 0 when it was not since it was asked for.
+  gint64 reloaded_at_ = 0;
+  guint responsiveness_check_ = 0;
+  // The question put to the process, while it is unanswered, and when it
+  // was put.
+  Question* question_ = nullptr;
+  gint64 asked_at_ = 0;
+  // Since when WebKit finds the process unresponsive; 0 while it does not.
+  gint64 unresponsive_since_ = 0;
 };
 
 }  // namespace websaver

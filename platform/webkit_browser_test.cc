@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/toplevel_window.h"
+#include "settings/saver_setting.h"
 #include "testing/main_loop.h"
 #include "testing/temp_dir.h"
 
@@ -25,6 +26,7 @@ class FakeBrowserEvents : public BrowserEvents {
  public:
   bool NewWindowRequested() override { return true; }
   void PageLoaded() override { ++completed; }
+  void PageGivenUp() override {}
   void DialogRaised(BrowserDialog& dialog) override { dialog.Close(); }
   void StatusTextChanged(const std::string&) override {}
 
@@ -51,7 +53,8 @@ class WebKitBrowserTest : public ::testing::Test {
     box_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
     gtk_container_add(GTK_CONTAINER(window_->get()), GTK_WIDGET(box_));
     gtk_widget_show_all(GTK_WIDGET(window_->get()));
-    data_.emplace(WebsiteFolders{cache_->Path() + "data", cache_->Path() + "page-cache"});
+    data_.emplace(WebsiteFolders{cache_->Path() + "data", cache_->Path() + "page-cache"},
+                  TSaverSetting().WebMemoryLimit);
   }
 
   std::unique_ptr<WebKitBrowser> MakeBrowser(FakeBrowserEvents& events) {

@@ -28,7 +28,7 @@ struct WebsiteData::Forgetting {
   ForgetDone done;
 };
 
-WebsiteData::WebsiteData(const WebsiteFolders& folders) {
+WebsiteData::WebsiteData(const WebsiteFolders& folders, std::int32_t memory_limit_mib) {
   ClearFolderOverLimit(folders.cache, kPageCacheLimit);
   // Sign-ins are the user's alone: WebKit would make the folders readable
   // to all.
@@ -40,7 +40,20 @@ WebsiteData::WebsiteData(const WebsiteFolders& folders) {
   const std::string cookies = folders.data + "/cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager_),
                                                cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  context_ = webkit_web_context_new_with_website_data_manager(manager_);
+  // Settings WebKit takes only when the context is made.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, static_cast<guint>(memory_limit_mib));
+  // Caches are let go of from half the limit on, and harder from three
+  // quarters; at the limit the process is ended. It is measured every
+  // second rather than every 30: a page that leaks fast gets little past it.
+  webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.5);
+  webkit_memory_pressure_settings_set_strict_threshold(memory, 0.75);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager_,
+                                             "memory-pressure-settings", memory,
+                                             "process-swap-on-cross-site-navigation-enabled", TRUE, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   g_signal_connect(context_, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
 }

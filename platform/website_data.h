@@ -12,12 +12,18 @@
 // kPageCacheLimit. Passwords given to a site's own login prompt are not
 // kept: forgetting the data forgets every sign-in.
 //
+// Each site's pages load in a process of their own: a page going to another
+// site gets a fresh one, and what a page leaked goes with its process. A
+// page's process may take up to a memory limit; past it, WebKit ends it
+// (the view reports its process ended, for the memory limit).
+//
 // A screensaver host that runs a show per monitor runs them all on the
 // saver's folders: they read the same sign-ins. Main thread only.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,8 +37,9 @@ namespace websaver {
 class WebsiteData {
  public:
   // Makes the saver's folders, and those above them that are missing, for
-  // the user alone (mode 0700); what was there stays as it was.
-  explicit WebsiteData(const WebsiteFolders& folders);
+  // the user alone (mode 0700); what was there stays as it was. A page's
+  // process is ended past `memory_limit_mib` MiB.
+  WebsiteData(const WebsiteFolders& folders, std::int32_t memory_limit_mib);
   // Anything still being forgotten goes on, unreported.
   ~WebsiteData();
   WebsiteData(const WebsiteData&) = delete;

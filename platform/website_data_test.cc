@@ -9,11 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "settings/saver_setting.h"
 #include "testing/main_loop.h"
 #include "testing/temp_dir.h"
 
 namespace websaver {
 namespace {
+
+const std::int32_t kMemoryLimit = TSaverSetting().WebMemoryLimit;
 
 using testing::RunMainLoopUntil;
 
@@ -58,7 +61,7 @@ class WebsiteDataTest : public ::testing::Test {
 };
 
 TEST_F(WebsiteDataTest, ForgettingDeletesTheCookiesAndSaysSoLater) {
-  WebsiteData data(Folders());
+  WebsiteData data(Folders(), kMemoryLimit);
   AddCookie(data);
   ASSERT_EQ(CookieCount(data), 1);
   std::optional<std::optional<std::string>> result;
@@ -72,11 +75,11 @@ TEST_F(WebsiteDataTest, ForgettingDeletesTheCookiesAndSaysSoLater) {
 TEST_F(WebsiteDataTest, ForgettingThatEndsAfterTheDataIsGoneReportsNothing) {
   bool reported = false;
   {
-    WebsiteData data(Folders());
+    WebsiteData data(Folders(), kMemoryLimit);
     data.Forget([&](const std::optional<std::string>&) { reported = true; });
   }
   // A second request on the same folders ends after the first.
-  WebsiteData data(Folders());
+  WebsiteData data(Folders(), kMemoryLimit);
   bool second = false;
   data.Forget([&](const std::optional<std::string>&) { second = true; });
   ASSERT_TRUE(RunMainLoopUntil([&] { return second; }));
@@ -85,7 +88,7 @@ TEST_F(WebsiteDataTest, ForgettingThatEndsAfterTheDataIsGoneReportsNothing) {
 
 TEST_F(WebsiteDataTest, MakesItsFoldersForTheUserAlone) {
   const WebsiteFolders folders{temp_.Path() + "data/websaver/Web Show", temp_.Path() + "cache/websaver/Web Show"};
-  WebsiteData data(folders);
+  WebsiteData data(folders, kMemoryLimit);
   for (const std::string& folder :
        {folders.data, temp_.Path() + "data/websaver", folders.cache, temp_.Path() + "cache/websaver"}) {
     struct stat status {};
@@ -97,7 +100,7 @@ TEST_F(WebsiteDataTest, MakesItsFoldersForTheUserAlone) {
 TEST_F(WebsiteDataTest, APageCacheGrownPastItsLimitIsClearedAtStart) {
   const std::string big = temp_.WriteFile("page-cache/WebKitCache/big", "");
   ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(kPageCacheLimit + 1)), 0);
-  { WebsiteData data(Folders()); }
+  { WebsiteData data(Folders(), kMemoryLimit); }
   EXPECT_FALSE(g_file_test(big.c_str(), G_FILE_TEST_EXISTS));
 }
 

@@ -36,7 +36,8 @@ struct SettingKey {
 
 // Every key of "Set" and "Caption", in the order the writer adds them to a
 // new file; last the keys it never writes: WebMonitors, which the settings
-// dialog writes only when it is changed, and the builder's own three.
+// dialog writes only when it is changed, WebMemoryLimit, which only a person
+// editing the file sets, and the builder's own three.
 const std::array kSettingKeys = {
     WEBSAVER_KEY("Set", StetchImage),
     WEBSAVER_KEY("Set", RandomImage),
@@ -114,6 +115,7 @@ const std::array kSettingKeys = {
     WEBSAVER_KEY("Set", Back_Image_Path),
     WEBSAVER_KEY("Set", MediaPlayerMp3),
     WEBSAVER_READ_ONLY_KEY("Set", WebMonitors),
+    WEBSAVER_READ_ONLY_KEY("Set", WebMemoryLimit),
     WEBSAVER_READ_ONLY_KEY("Set", Author),
     WEBSAVER_READ_ONLY_KEY("Set", Website),
     WEBSAVER_READ_ONLY_KEY("Set", ScrEmail),
@@ -225,6 +227,9 @@ void ReadSettings(const IniDocument& file, const SettingsLocation& location, TSa
 
   if (setting.Position < 1 || setting.Position > 5) setting.Position = 0;
   if (setting.WebMonitors < 0 || setting.WebMonitors > kMaxWebMonitors) setting.WebMonitors = 0;
+  if (setting.WebMemoryLimit < kLeastWebMemoryLimit || setting.WebMemoryLimit > kMostWebMemoryLimit) {
+    setting.WebMemoryLimit = defaults.WebMemoryLimit;
+  }
   // A colon marks a name made on Windows with a drive letter ("C:\x\sky.jpg"):
   // it is absolute there, and is kept as it is so that a save writes it back
   // unchanged.

@@ -84,10 +84,17 @@ SettingsLocation LocateSettings(const SettingsSources& sources);
 // well, 2 a rotation of pages of their own.
 inline constexpr std::int32_t kMaxWebMonitors = 2;
 
+// The range of WebMemoryLimit, in MiB: below it a page's process could not
+// even show an empty page; above it the limit would never be reached.
+inline constexpr std::int32_t kLeastWebMemoryLimit = 128;
+inline constexpr std::int32_t kMostWebMemoryLimit = 65536;
+
 // Fills every field of `setting` except the five content lists. A relative
 // Back_Image_Filename is put under the installation folder; one that begins
 // with '/' or holds a ':' (a Windows drive letter) is kept as it was read.
-// A WebMonitors value outside 0 to kMaxWebMonitors reads as 0.
+// A WebMonitors value outside 0 to kMaxWebMonitors reads as 0; a
+// WebMemoryLimit outside kLeastWebMemoryLimit to kMostWebMemoryLimit reads
+// as its default.
 void ReadSettings(const IniDocument& file, const SettingsLocation& location, TSaverSetting& setting);
 
 // A further change to the settings text, made after the keys are written and
@@ -97,7 +104,7 @@ using IniTextEdit = std::function<std::string(std::string_view)>;
 // Writes the 75 "Set" and "Caption" keys of `setting` to the location's save
 // file, then applies `also` when it is set, all of it or none (see
 // RewriteFileAtomically); "Transitions", the content sections, WebMonitors,
-// Author, Website, ScrEmail and every other line stay as they are unless
+// WebMemoryLimit, Author, Website, ScrEmail and every other line stay as they are unless
 // `also` changes them. A save file that is not the settings file and does not exist
 // yet starts as a copy of the settings file's whole text, byte for byte, so
 // that nothing it holds is lost when the next start reads the save file

@@ -326,6 +326,33 @@ TEST_F(SettingsFileTest, CodesOutsideTheirRangeReadAsZero) {
   }
 }
 
+TEST_F(SettingsFileTest, MemoryLimitOutsideItsRangeReadsAsItsDefault) {
+  struct Case {
+    std::string text;
+    std::int32_t read;
+  };
+  const Case cases[] = {
+      {"", 1024},
+      {"[Set]\nWebMemoryLimit=512\n", 512},
+      {"[set]\n  webmemorylimit \t=  2048 \n", 2048},
+      {"[Set]\r\nWebMemoryLimit=0x200\r\n", 512},
+      {"[Set]\nWebMemoryLimit=128\n", kLeastWebMemoryLimit},
+      {"[Set]\nWebMemoryLimit=65536\n", kMostWebMemoryLimit},
+      {"[Set]\nWebMemoryLimit=127\n", 1024},
+      {"[Set]\nWebMemoryLimit=65537\n", 1024},
+      {"[Set]\nWebMemoryLimit=0\n", 1024},
+      {"[Set]\nWebMemoryLimit=-512\n", 1024},
+      {"[Set]\nWebMemoryLimit=99999999999\n", 1024},
+      {"[Set]\nWebMemoryLimit=512 MiB\n", 1024},
+      {"[Set]\nWebMemoryLimit=\n", 1024},
+      {"[Caption]\nWebMemoryLimit=512\n", 1024},
+      {"[Set]\nWebMemoryLimit=300\nWebMemoryLimit=400\n", 300},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(c.text).setting.WebMemoryLimit, c.read) << c.text;
+  }
+}
+
 TEST_F(SettingsFileTest, TransitionKeysSwitchTransitionsOff) {
   const TSaverSetting s = Load(
                               "[Transitions]\n"
@@ -405,12 +432,13 @@ TEST_F(SettingsFileTest, SaveUpdatesInPlaceAndKeepsEverythingElse) {
       "; Web Show, made by the builder\r\n"
       "[Transitions]\r\n30=0\r\n"
       "[Set]\r\nAuthor=Someone\r\nWebsite=http://example.com/\r\nWebInterval=0x1E\r\nUnknownKey=kept\r\n"
-      "WebMonitors=7\r\nScrEmail=a@b.c\r\n"
+      "WebMonitors=7\r\nWebMemoryLimit=300\r\nScrEmail=a@b.c\r\n"
       "\r\n[Web]\r\nhttp://example.com/?a**1=1\r\n[Music]\r\nsong.mp3=0\r\n";
   LoadedSettings loaded = Load(old_text);
   loaded.setting.WebInterval = 25;
   loaded.setting.Author = "changed in memory, never written";
   loaded.setting.WebMonitors = 2;  // the settings dialog writes it, when changed there
+  loaded.setting.WebMemoryLimit = 600;  // only a person editing the file sets it
   ASSERT_EQ(loaded.location.SaveFile, loaded.location.SettingsFile);
   ASSERT_EQ(WriteSettings(loaded.setting, loaded.location), std::nullopt);
 
@@ -418,7 +446,8 @@ TEST_F(SettingsFileTest, SaveUpdatesInPlaceAndKeepsEverythingElse) {
   EXPECT_EQ(text.substr(0, text.find("WebInterval=")),
             "; Web Show, made by the builder\r\n[Transitions]\r\n30=0\r\n"
             "[Set]\r\nAuthor=Someone\r\nWebsite=http://example.com/\r\n");
-  EXPECT_NE(text.find("WebInterval=25\r\nUnknownKey=kept\r\nWebMonitors=7\r\nScrEmail=a@b.c\r\nStetchImage=0\r\n"),
+  EXPECT_NE(text.find("WebInterval=25\r\nUnknownKey=kept\r\nWebMonitors=7\r\nWebMemoryLimit=300\r\nScrEmail=a@b.c\r\n"
+                      "StetchImage=0\r\n"),
             std::string::npos);
   EXPECT_NE(text.find("\r\n\r\n[Web]\r\nhttp://example.com/?a**1=1\r\n[Music]\r\nsong.mp3=0\r\n"), std::string::npos);
 

@@ -50,6 +50,9 @@ class OtherMonitors::MonitorPages : private BrowserEvents {
   void PageLoaded() override {
     if (rotation_) rotation_->DocumentComplete();
   }
+  void PageGivenUp() override {
+    if (rotation_) rotation_->SkipCurrent();
+  }
   void DialogRaised(BrowserDialog& dialog) override { dialog.Close(); }
   void StatusTextChanged(const std::string&) override {}
 

@@ -18,7 +18,7 @@
 // handled as the show's browser's are, but for the status text, which only
 // the status bar of the show's browser shows: a new window is refused as
 // WebStopPopup says, every dialog is closed unanswered, and a completed
-// document counts for that monitor's own rotation. A monitor whose browser cannot be made
+// document or a page given up counts for that monitor's own rotation. A monitor whose browser cannot be made
 // stays black, without a message; it is tried again when the monitors next
 // change.
 //

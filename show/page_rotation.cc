@@ -21,6 +21,7 @@ void PageRotation::Start(std::size_t first_entry) {
   first_entry_ = first_entry;
   loading_ = false;
   show_ticks_ = -1;
+  skipped_.clear();
 }
 
 void PageRotation::Tick() {
@@ -37,9 +38,19 @@ void PageRotation::Tick() {
   }
 }
 
+void PageRotation::SkipCurrent() {
+  if (current_url_.empty()) return;
+  std::erase_if(skipped_, [&](const Skipped& skipped) { return EqualsIgnoringCase(skipped.entry, current_url_); });
+  if (setting_.Web.size() > 1) skipped_.push_back({current_url_, setting_.Web.size() - 1});
+  // As before the first page: the next tick asks for the next one.
+  loading_ = false;
+  show_ticks_ = -1;
+}
+
 void PageRotation::ShowNextPage() {
   if (setting_.Web.empty()) return;
   current_url_ = setting_.Web[NextIndex()];
+  CountTurn();
   show_ticks_ = 0;
   load_ticks_ = 0;
   // Marked before the request: a completion reported while it is being made
@@ -49,33 +60,58 @@ void PageRotation::ShowNextPage() {
 }
 
 std::int32_t PageRotation::NextIndex() {
-  return setting_.WebRandom ? RandomIndexOtherThanCurrent() : IndexAfterCurrent();
+  if (setting_.WebRandom) return RandomIndexOtherThanCurrent();
+  std::int32_t index = IndexAfter(current_url_);
+  // A skipped entry gives way to the one after it, unless every one is skipped.
+  for (std::size_t tries = 1; IsSkipped(index) && tries < setting_.Web.size(); ++tries) {
+    index = IndexAfter(setting_.Web[index]);
+  }
+  return index;
 }
 
 std::int32_t PageRotation::RandomIndexOtherThanCurrent() {
   const ContentList& web = setting_.Web;
   const auto count = static_cast<std::int32_t>(web.size());
   if (count == 1) return 0;
+  // Drawn among the entries other than the current one, and among those of
+  // them not skipped if there are any.
+  const auto drawable = [&](std::int32_t index, bool avoid_skipped) {
+    return web[index] != current_url_ && !(avoid_skipped && IsSkipped(index));
+  };
+  bool avoid_skipped = false;
+  bool any_other = false;
+  for (std::int32_t index = 0; index < count; ++index) {
+    avoid_skipped = avoid_skipped || drawable(index, true);
+    any_other = any_other || drawable(index, false);
+  }
   // When every entry is the current one there is no other to draw: take the
   // same page again, as a list of one would.
-  if (std::all_of(web.begin(), web.end(), [&](const std::string& entry) { return entry == current_url_; })) {
-    return random_.UniformInt(count);
-  }
+  if (!any_other) return random_.UniformInt(count);
   std::int32_t index;
   do {
     index = random_.UniformInt(count);
-  } while (web[index] == current_url_);
+  } while (!drawable(index, avoid_skipped));
   return index;
 }
 
-std::int32_t PageRotation::IndexAfterCurrent() const {
+std::int32_t PageRotation::IndexAfter(const std::string& entry) const {
   const ContentList& web = setting_.Web;
   auto current = std::find_if(web.begin(), web.end(),
-                              [&](const std::string& entry) { return EqualsIgnoringCase(entry, current_url_); });
+                              [&](const std::string& other) { return EqualsIgnoringCase(other, entry); });
   // Before the first page nothing matches, and the first entry follows.
   if (current == web.end()) return static_cast<std::int32_t>(first_entry_ % web.size());
   const auto next = static_cast<std::size_t>(current - web.begin()) + 1;
   return next < web.size() ? static_cast<std::int32_t>(next) : 0;
+}
+
+bool PageRotation::IsSkipped(std::int32_t index) const {
+  return std::any_of(skipped_.begin(), skipped_.end(),
+                     [&](const Skipped& skipped) { return EqualsIgnoringCase(skipped.entry, setting_.Web[index]); });
+}
+
+void PageRotation::CountTurn() {
+  for (Skipped& skipped : skipped_) --skipped.turns;
+  std::erase_if(skipped_, [](const Skipped& skipped) { return skipped.turns == 0; });
 }
 
 }  // namespace websaver

@@ -4,12 +4,14 @@
 // reports; all timing is counted in ticks, no clock is read. A page that
 // completes stays WebInterval seconds, counted from its completion; a page
 // still loading after WebMaxInterval seconds is given up for the next one.
+// A page the browser cannot keep up is skipped for the rest of the round.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/random_generator.h"
 #include "settings/saver_setting.h"
@@ -36,6 +38,12 @@ class PageRotation {
   // page went to by itself. Only clears the loading mark.
   void DocumentComplete() { loading_ = false; }
 
+  // The browser gave the current page up (its process kept ending): the
+  // next tick asks for the next page, and the entry is passed over until
+  // every other entry of the list has had its turn. With nothing else to
+  // show, it comes again.
+  void SkipCurrent();
+
   const std::string& CurrentUrl() const { return current_url_; }
   bool Loading() const { return loading_; }
   std::int32_t ShowTicks() const { return show_ticks_; }
@@ -45,7 +53,11 @@ class PageRotation {
   void ShowNextPage();
   std::int32_t NextIndex();
   std::int32_t RandomIndexOtherThanCurrent();
-  std::int32_t IndexAfterCurrent() const;
+  std::int32_t IndexAfter(const std::string& entry) const;
+  bool IsSkipped(std::int32_t index) const;
+  // One more page asked for: the entries passed over have one turn less to
+  // wait.
+  void CountTurn();
 
   const TSaverSetting& setting_;
   RandomGenerator& random_;
@@ -56,6 +68,14 @@ class PageRotation {
   std::string current_url_;
   std::int32_t show_ticks_ = -1;
   std::int32_t load_ticks_ = -1;
+
+  struct Skipped {
+    // Entries equal to it but for letter case are the same page.
+    std::string entry;
+    // Requests still to come before it may be shown again.
+    std::size_t turns;
+  };
+  std::vector<Skipped> skipped_;
 };
 
 }  // namespace websaver

@@ -183,6 +183,98 @@ TEST(PageRotation, CompletionDuringTheRequestCounts) {
   EXPECT_EQ(rotation.ShowTicks(), 0);
 }
 
+TEST(PageRotation, SkippedPageIsLeftOnTheNextTickWhateverItsState) {
+  for (bool completed : {false, true}) {
+    Rotation show({"A", "B", "C"});
+    show.TicksToNextRequest();
+    if (completed) show.rotation().DocumentComplete();
+    show.rotation().Tick();
+    show.rotation().SkipCurrent();
+    EXPECT_EQ(show.TicksToNextRequest(), 1) << completed;
+    EXPECT_THAT(show.requests(), ElementsAre("A", "B")) << completed;
+    EXPECT_TRUE(show.rotation().Loading()) << completed;
+  }
+}
+
+TEST(PageRotation, SkippedEntryWaitsUntilEveryOtherHadItsTurn) {
+  struct Case {
+    ContentList web;
+    // The requests, counted from 0, whose page is skipped.
+    std::vector<int> skipped;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      // In list order the others' turns come first anyway.
+      {{"A", "B", "C"}, {1}, {"A", "B", "C", "A", "B", "C"}},
+      {{"A", "B", "C"}, {0, 1}, {"A", "B", "C", "A", "B"}},
+      // The same page twice in the list, once in other letters: both wait.
+      {{"A", "B", "a", "C"}, {0}, {"A", "B", "B", "B", "a", "B"}},
+      // Nothing else to show: it comes again.
+      {{"only"}, {0, 1}, {"only", "only", "only"}},
+  };
+  for (const Case& c : cases) {
+    Rotation show(c.web);
+    for (int request = 0; request < static_cast<int>(c.shown.size()); ++request) {
+      show.TicksToNextRequest();
+      if (std::ranges::find(c.skipped, request) != c.skipped.end()) {
+        show.rotation().SkipCurrent();
+      } else {
+        show.rotation().DocumentComplete();
+      }
+    }
+    EXPECT_EQ(show.requests(), c.shown) << ::testing::PrintToString(c.web);
+  }
+}
+
+TEST(PageRotation, RandomOrderDrawsNoSkippedEntryUntilEveryOtherHadItsTurn) {
+  Rotation show({"A", "B", "C", "D"}, /*random=*/true);
+  for (int round = 0; round < 200; ++round) {
+    show.TicksToNextRequest();
+    const std::string skipped = show.rotation().CurrentUrl();
+    show.rotation().SkipCurrent();
+    for (int turn = 0; turn < 3; ++turn) {
+      show.TicksToNextRequest();
+      ASSERT_NE(show.rotation().CurrentUrl(), skipped) << "round " << round << ", turn " << turn;
+      show.rotation().DocumentComplete();
+    }
+  }
+}
+
+TEST(PageRotation, RandomOrderDrawsASkippedEntryWhenNoOtherIsLeft) {
+  Rotation show({"A", "A", "B"}, /*random=*/true);
+  show.TicksToNextRequest();
+  if (show.rotation().CurrentUrl() == "B") show.TicksToNextRequest();
+  ASSERT_EQ(show.rotation().CurrentUrl(), "A");
+  show.rotation().SkipCurrent();
+  show.TicksToNextRequest();
+  ASSERT_EQ(show.rotation().CurrentUrl(), "B");
+  // Every entry but the current one is skipped: one of them all the same.
+  show.rotation().SkipCurrent();
+  show.TicksToNextRequest();
+  EXPECT_EQ(show.rotation().CurrentUrl(), "A");
+}
+
+TEST(PageRotation, SkipsAreForgottenWhenTheRotationStartsAgain) {
+  Rotation show({"A", "B", "C"}, /*random=*/true);
+  show.Show(1);
+  const std::string skipped = show.rotation().CurrentUrl();
+  show.rotation().SkipCurrent();
+  show.rotation().Start();
+  bool drawn = false;
+  for (int request = 0; request < 50 && !drawn; ++request) {
+    show.TicksToNextRequest();
+    drawn = show.rotation().CurrentUrl() == skipped;
+    show.rotation().DocumentComplete();
+  }
+  EXPECT_TRUE(drawn);
+}
+
+TEST(PageRotation, SkipBeforeTheFirstRequestChangesNothing) {
+  Rotation show({"A", "B"});
+  show.rotation().SkipCurrent();
+  EXPECT_THAT(show.Show(3), ElementsAre("A", "B", "A"));
+}
+
 TEST(PageRotation, EmptyListNeverNavigates) {
   Rotation show({});
   EXPECT_EQ(show.TicksToNextRequest(1000), -1);

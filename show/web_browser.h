@@ -27,6 +27,10 @@ class BrowserEvents {
   virtual bool NewWindowRequested() = 0;
   // A document finished loading, whichever it was.
   virtual void PageLoaded() = 0;
+  // The page asked for last was given up: its process ended, or stopped
+  // answering, again soon after the page was loaded again in a fresh one.
+  // It stays as it is until the next request.
+  virtual void PageGivenUp() = 0;
   // The browser is about to raise `dialog`.
   virtual void DialogRaised(BrowserDialog& dialog) = 0;
   // The address of the link under the pointer, or the document's new title.
@@ -38,7 +42,9 @@ class WebBrowser {
   virtual ~WebBrowser() = default;
   virtual BrowserOptions Options() const = 0;
   virtual void SetOptions(const BrowserOptions& options) = 0;
-  // Starts loading `address`, a full URI.
+  // Starts loading `address`, a full URI. Should the page's process end or
+  // stop answering while it is loaded or shown, the page is loaded again in
+  // a fresh one, or given up (BrowserEvents::PageGivenUp).
   virtual void Navigate(const std::string& address) = 0;
 };
 

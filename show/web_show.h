@@ -86,6 +86,7 @@ class WebShow : private BrowserEvents {
   // BrowserEvents, each handed to the browser's event of its name.
   bool NewWindowRequested() override { return IE1NewWindow2(); }
   void PageLoaded() override { IE1DocumentComplete(); }
+  void PageGivenUp() override { rotation_.SkipCurrent(); }
   void DialogRaised(BrowserDialog& dialog) override { IE1ShowDialog(dialog); }
   void StatusTextChanged(const std::string& text) override { IE1StatusTextChange(text); }
   bool IE1NewWindow2();

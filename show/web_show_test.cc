@@ -221,6 +221,19 @@ TEST_F(WebShowTest, FirstTickRequestsTheFirstEntryAsAnAddress) {
   EXPECT_FALSE(show_.Rotation().Loading());
 }
 
+TEST_F(WebShowTest, APageTheBrowserGivesUpIsLeftOnTheNextTick) {
+  setting_.Web = {"http://a/", "http://b/"};
+  setting_.WebRandom = false;
+  setting_.WebInterval = 60;
+  StartShow();
+  show_.Timer1Timer();
+  window_.events->PageLoaded();
+  show_.Timer1Timer();
+  window_.events->PageGivenUp();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, ElementsAre("navigate http://a/", "navigate http://b/"));
+}
+
 TEST_F(WebShowTest, BrowserCreationFailureLeavesAnEmptyWindowThatStillEnds) {
   window_.can_create_browser = false;
   setting_.Web = {"http://a/"};
@@ -517,6 +530,26 @@ TEST_F(OtherMonitorsTest, TwoGivesEachMonitorARotationStartingFurtherDownTheList
   CompleteEveryPage();
   show_.Timer1Timer();
   EXPECT_THAT(log_, ElementsAre("navigate http://b/", "monitor 2 navigate http://c/", "monitor 3 navigate http://b/"));
+}
+
+TEST_F(OtherMonitorsTest, APageGivenUpOnAMonitorMovesOnlyItsOwnRotationOn) {
+  for (int mode : {1, 2}) {
+    setting_.WebMonitors = mode;
+    setting_.WebInterval = 60;
+    ShowRig rig(setting_, random_);
+    rig.window.other_monitors = {2, 3};
+    rig.show.FormShow();
+    rig.show.Timer1Timer();
+    rig.log.clear();
+    rig.window.monitor_events[2]->PageGivenUp();
+    rig.show.Timer1Timer();
+    // Mirrored pages follow the show's own browser alone.
+    if (mode == 2) {
+      EXPECT_THAT(rig.log, ElementsAre("monitor 2 navigate http://c/"));
+    } else {
+      EXPECT_THAT(rig.log, IsEmpty());
+    }
+  }
 }
 
 TEST_F(OtherMonitorsTest, MonitorsThatGoTakeTheirBrowserAndTheOthersGoOn) {

@@ -47,6 +47,7 @@ class SignInWindow : private BrowserEvents {
   // windows.
   bool NewWindowRequested() override { return false; }
   void PageLoaded() override {}
+  void PageGivenUp() override {}
   void DialogRaised(BrowserDialog&) override {}
   void StatusTextChanged(const std::string&) override {}
 
