@@ -46,9 +46,10 @@ WebsiteData::WebsiteData(const WebsiteFolders& folders, std::int32_t memory_limi
   // Caches are let go of from half the limit on, and harder from three
   // quarters; at the limit the process is ended. It is measured every
   // second rather than every 30: a page that leaks fast gets little past it.
-  webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.5);
-  webkit_memory_pressure_settings_set_strict_threshold(memory, 0.75);
+  // Set from the top down: each must stay below the one above it.
   webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  webkit_memory_pressure_settings_set_strict_threshold(memory, 0.75);
+  webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.5);
   webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
   context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager_,
                                              "memory-pressure-settings", memory,

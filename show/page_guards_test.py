@@ -7,6 +7,7 @@ import time
 import unittest
 
 import e2e
+from process_tree import web_processes
 from saved_files import MARKER, SAVED_PREFIX, files_under, saved_files
 from web_server import WebServer, html_page
 from web_show_test import ShowTestCase
@@ -83,6 +84,7 @@ class PopUpLimitTest(ShowTestCase):
             # With MousePress off, clicks reach the page and end nothing.
             with self.show([url], WebInterval=600, WebStopPopup=0, MousePress=0) as show:
                 self.assertTrue(server.wait_for_path("/loaded", timeout=20), server.paths())
+                processes = web_processes(show.process.pid)
                 # Each case: the number of windows opened so far, and which
                 # of them are still open, oldest first.
                 for opened, expected in ((1, "1"), (2, "11"), (3, "111"), (4, "0111"), (5, "00111")):
@@ -93,6 +95,8 @@ class PopUpLimitTest(ShowTestCase):
                                     f"after {opened} windows: {server.paths()}")
                     self.assertTrue(self.wait_for_window_count(show, 1 + expected.count("1")),
                                     f"after {opened} windows: {show.windows()}")
+                # The windows' pages run in their opener's process.
+                self.assertLessEqual(len(web_processes(show.process.pid)), len(processes))
                 self.assertIsNone(show.process.poll(), "the show ended")
 
     @staticmethod

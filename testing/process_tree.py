@@ -76,3 +76,9 @@ def command_line(pid):
             return f.read().replace(b"\0", b" ").decode(errors="replace").strip()
     except OSError:
         return ""
+
+
+def web_processes(ancestor):
+    """The processes under `ancestor` that run web pages: WebKit's web
+    processes."""
+    return [pid for pid in descendants(ancestor) if "WebKitWebProcess" in command_line(pid)]
