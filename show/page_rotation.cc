@@ -40,10 +40,18 @@ void PageRotation::Tick() {
 
 void PageRotation::SkipCurrent() {
   if (current_url_.empty()) return;
-  std::erase_if(skipped_, [&](const Skipped& skipped) { return EqualsIgnoringCase(skipped.entry, current_url_); });
-  if (setting_.Web.size() > 1) skipped_.push_back({current_url_, setting_.Web.size() - 1});
-  // As before the first page: the next tick asks for the next one.
+  const ContentList& web = setting_.Web;
   loading_ = false;
+  if (std::all_of(web.begin(), web.end(),
+                  [&](const std::string& entry) { return EqualsIgnoringCase(entry, current_url_); })) {
+    // No other page to give way to: rather than being asked for again and
+    // again, it stays its time as a completed page does.
+    show_ticks_ = 0;
+    return;
+  }
+  std::erase_if(skipped_, [&](const Skipped& skipped) { return EqualsIgnoringCase(skipped.entry, current_url_); });
+  skipped_.push_back({current_url_, web.size() - 1});
+  // As before the first page: the next tick asks for the next one.
   show_ticks_ = -1;
 }
 

@@ -40,8 +40,8 @@ class PageRotation {
 
   // The browser gave the current page up (its process kept ending): the
   // next tick asks for the next page, and the entry is passed over until
-  // every other entry of the list has had its turn. With nothing else to
-  // show, it comes again.
+  // every other entry of the list has had its turn. When every entry is
+  // that page, it stays WebInterval seconds as a completed page does.
   void SkipCurrent();
 
   const std::string& CurrentUrl() const { return current_url_; }

@@ -209,8 +209,6 @@ TEST(PageRotation, SkippedEntryWaitsUntilEveryOtherHadItsTurn) {
       {{"A", "B", "C"}, {0, 1}, {"A", "B", "C", "A", "B"}},
       // The same page twice in the list, once in other letters: both wait.
       {{"A", "B", "a", "C"}, {0}, {"A", "B", "B", "B", "a", "B"}},
-      // Nothing else to show: it comes again.
-      {{"only"}, {0, 1}, {"only", "only", "only"}},
   };
   for (const Case& c : cases) {
     Rotation show(c.web);
@@ -223,6 +221,18 @@ TEST(PageRotation, SkippedEntryWaitsUntilEveryOtherHadItsTurn) {
       }
     }
     EXPECT_EQ(show.requests(), c.shown) << ::testing::PrintToString(c.web);
+  }
+}
+
+TEST(PageRotation, SkippedPageWithNoOtherToGiveWayToStaysItsInterval) {
+  for (bool random : {false, true}) {
+    for (const ContentList& web : {ContentList{"only"}, ContentList{"X", "x"}}) {
+      Rotation show(web, random, /*interval=*/10);
+      show.TicksToNextRequest();
+      show.rotation().SkipCurrent();
+      EXPECT_FALSE(show.rotation().Loading());
+      EXPECT_EQ(show.TicksToNextRequest(), 101) << web.size() << random;
+    }
   }
 }
 
