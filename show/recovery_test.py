@@ -5,31 +5,16 @@ once, a page that leaks memory until its limit, a page whose script never
 returns. What the show asks for again is read from the loopback web server's
 log, what it shows from screenshots."""
 
-import os
-import signal
 import threading
 import time
 import unittest
 
-from process_tree import web_processes
+from process_tree import kill_web_processes, web_processes
 from web_server import Route, WebServer, html_page
 from web_show_test import BLUE, GREEN, RED, ShowTestCase, css, near
 
 # The longest a page may be away after its process was killed.
 RECOVERY_SECONDS = 2.0
-
-
-def kill_web_processes(show):
-    """Kills every process of the show that runs pages; returns when."""
-    pids = web_processes(show.process.pid)
-    if not pids:
-        raise AssertionError("the show runs no web process")
-    for pid in pids:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-    return time.monotonic()
 
 
 def changing_page(first, later, first_delay=0.0):
@@ -66,7 +51,7 @@ class RecoveryTest(ShowTestCase):
                         self.assertTrue(server.wait_for_path("/page"), server.paths())
                     else:
                         show.wait_for_colour(RED)
-                    killed_at = kill_web_processes(show)
+                    killed_at = kill_web_processes(show.process.pid)
                     self.assertTrue(server.wait_for_path("/page", count=2, timeout=20),
                                     f"the page was not asked for again: {server.paths()}")
                     asked_after = server.times_of("/page")[1] - killed_at
@@ -97,7 +82,7 @@ class RecoveryTest(ShowTestCase):
         for count in range(1, times + 1):
             if not server.wait_for_path(path, count=count, timeout=30):
                 return
-            kill_web_processes(show)
+            kill_web_processes(show.process.pid)
 
     def test_a_page_that_leaks_memory_to_its_limit_does_not_stop_the_show(self):
         with WebServer() as server:

@@ -4,8 +4,8 @@ sway run inside another): as a Wayland client, and as an X11 client of the
 same compositor's Xwayland, where GTK sees one monitor per output. Each case
 runs once per display server and asks the same of both: what each output
 shows for each WebMonitors value, outputs that come and go during the show,
-the key that ends the show with nothing left behind, the pointer motion the
-rules let by, and the password prompt. Input comes through the compositor,
+the pages' processes killed, the key that ends the show with nothing left
+behind, the pointer motion the rules let by, and the password prompt. Input comes through the compositor,
 as a person's does. Which page each monitor asked for is read from the web
 server's log: each page has a colour of its own.
 
@@ -21,7 +21,7 @@ import unittest
 
 import e2e
 from exit_rules_test import PASSWORD_ON, PamServices, pam_service
-from process_tree import become_subreaper, command_line, living_children
+from process_tree import become_subreaper, command_line, kill_web_processes, living_children
 from sway_session import SwaySession, wait_until
 from web_server import WebServer, html_page
 
@@ -266,6 +266,20 @@ class TwoOutputsTest(unittest.TestCase):
                     self.assert_ends_cleanly(process, "a key" if by_key else "a click", known)
             finally:
                 own.close()
+
+    def test_pages_whose_processes_are_killed_come_back_on_both_outputs(self):
+        for display_server in DISPLAY_SERVERS:
+            with (self.subTest(display_server=display_server),
+                  self.show(display_server, pages=("/a", "/b"), WebMonitors=2) as process):
+                first, second = self.outputs()
+                self.wait_for(process, second, COLOURS["/b"], "the second output's page")
+                asked_before = len(server.paths())
+                kill_web_processes(process.pid)
+                # Each output's browser asks for its page again, and shows it.
+                wait_until(lambda: sorted(server.paths()[asked_before:]) == ["/a", "/b"],
+                           f"{display_server}: the pages asked for again", timeout=30)
+                self.wait_for(process, first, COLOURS["/a"], f"{display_server}: the first output's page back")
+                self.wait_for(process, second, COLOURS["/b"], f"{display_server}: the second output's page back")
 
     # [Set] values; pointer moves (count, seconds apart) over the pages'
     # output; whether the show ends after them. Motion ends the show only

@@ -1,6 +1,8 @@
 """Process trees, read from /proc: a program and everything it started."""
 
 import os
+import signal
+import time
 
 
 def stat_fields(pid):
@@ -82,3 +84,18 @@ def web_processes(ancestor):
     """The processes under `ancestor` that run web pages: WebKit's web
     processes."""
     return [pid for pid in descendants(ancestor) if "WebKitWebProcess" in command_line(pid)]
+
+
+def kill_web_processes(ancestor):
+    """Kills (SIGKILL) the processes under `ancestor` that run web pages, as
+    a crash would end them; returns when (time.monotonic()). Fails if there
+    are none."""
+    pids = web_processes(ancestor)
+    if not pids:
+        raise AssertionError(f"{ancestor} runs no web process")
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    return time.monotonic()
