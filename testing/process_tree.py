@@ -31,6 +31,26 @@ def descendants(ancestor):
     return found
 
 
+def memory_kib(pids):
+    """Summed PSS, and summed private dirty memory, of the processes `pids`,
+    in KiB. PSS counts a library page that other processes map too only in
+    part, so it drops while another program of the same engine runs on the
+    machine; private dirty memory (heaps, mostly) does not, which tells
+    growth from that."""
+    pss = private = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        pss += int(line.split()[1])
+                    elif line.startswith("Private_Dirty:"):
+                        private += int(line.split()[1])
+        except OSError:
+            pass  # gone meanwhile, or a zombie
+    return pss, private
+
+
 def tree_cpu_ticks(probe_pid):
     """User + system time of the tree, with that of its reaped children."""
     total = 0
