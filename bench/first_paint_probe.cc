@@ -12,6 +12,8 @@
 //     --unset NAME       remove a variable for the command (repeatable)
 //     --hold             after the match, keep the command running until
 //                        standard input closes, then end it
+//     --trace            as --hold, and meanwhile print every change of
+//                        what the centre shows (below)
 //     --root-color RRGGBB first paint the root window this colour, so that
 //                        a window shows even while it is still black (X11)
 //     --wayland          read the Wayland compositor in $WAYLAND_DISPLAY
@@ -23,7 +25,12 @@
 // the time to the first read that differed from what was there before the
 // start (a window on screen, whatever it shows), the command's process id,
 // and the CLOCK_MONOTONIC time in seconds just before exec, for setting
-// other events of the run against. The command's own output goes to standard
+// other events of the run against. With --trace, one more line follows for
+// each change of the square after the match, read on the same 2 ms beat,
+//   at=5124.268012 color=808080
+// its CLOCK_MONOTONIC time in seconds and its colour, or "mixed" while its
+// pixels differ (a frame half drawn, an edge passing); the first such line
+// is the match itself. The command's own output goes to standard
 // error. The probe is a child subreaper, so every process the command starts
 // stays below the probe even when its parent dies; ending the command ends
 // all of them. Exit status: 0 on a match, 1 when the colour did not show in
@@ -68,6 +75,7 @@ struct Options {
   int tolerance = 0;
   double timeout_seconds = 30;
   bool hold = false;
+  bool trace = false;
   bool wayland = false;
   std::vector<std::string> set_variables;
   std::vector<std::string> unset_variables;
@@ -98,6 +106,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       break;
     } else if (argument == "--hold") {
       options.hold = true;
+    } else if (argument == "--trace") {
+      options.hold = options.trace = true;
     } else if (argument == "--wayland") {
       options.wayland = true;
     } else if (argument == "--color" && has_value) {
@@ -227,18 +237,52 @@ void SleepUntil(double when) {
   }
 }
 
+// Whether standard input closed, waiting for it up to `timeout_ms`.
+bool InputClosed(int timeout_ms) {
+  char buffer[256];
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, timeout_ms) <= 0) return false;
+  ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+  return got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
+}
+
 // Keeps the command running until standard input closes or the probe is
 // asked to stop.
 void HoldUntilInputCloses() {
-  char buffer[256];
   while (!g_stop_requested) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&input, 1, 200);
+    bool closed = InputClosed(200);
     ReapExited();
-    if (ready > 0) {
-      ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return;
+    if (closed) return;
+  }
+}
+
+// The square's colour as RRGGBB, or "mixed" while its pixels differ.
+std::string ColorName(const std::vector<Rgb>& pixels) {
+  if (!AllAre(pixels, pixels.front(), 0)) return "mixed";
+  char name[7];
+  std::snprintf(name, sizeof name, "%02x%02x%02x", pixels.front().red, pixels.front().green, pixels.front().blue);
+  return name;
+}
+
+// As HoldUntilInputCloses, printing every change of what the square shows
+// from `matched`, the read that showed the page's colour, on.
+void TraceUntilInputCloses(CentreSampler& sampler, const std::vector<Rgb>& matched) {
+  std::string shown = ColorName(matched);
+  std::printf("at=%.6f color=%s\n", Now(), shown.c_str());
+  std::fflush(stdout);
+  double next_poll = Now();
+  int polls = 0;
+  while (!g_stop_requested && !InputClosed(0)) {
+    std::vector<Rgb> pixels = sampler.Read();
+    // A failed read says nothing about the screen.
+    if (!pixels.empty() && ColorName(pixels) != shown) {
+      shown = ColorName(pixels);
+      std::printf("at=%.6f color=%s\n", Now(), shown.c_str());
+      std::fflush(stdout);
     }
+    if (++polls % 100 == 0) ReapExited();
+    next_poll = std::max(next_poll + kPollNanoseconds * 1e-9, Now());
+    SleepUntil(next_poll);
   }
 }
 
@@ -282,7 +326,11 @@ int Probe(const Options& options) {
       std::printf("first_paint_ms=%.1f window_ms=%.1f pid=%d started_at=%.6f\n", (painted - start_time) * 1e3,
                   (window_shown - start_time) * 1e3, static_cast<int>(child), start_time);
       std::fflush(stdout);
-      if (options.hold) HoldUntilInputCloses();
+      if (options.trace) {
+        TraceUntilInputCloses(*sampler, pixels);
+      } else if (options.hold) {
+        HoldUntilInputCloses();
+      }
       EndAllDescendants();
       return 0;
     }
@@ -311,7 +359,7 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: first_paint_probe --color RRGGBB [--tolerance N] [--timeout SECONDS] [--root-color RRGGBB | --wayland]\n"
-                 "                         [--env NAME=VALUE]... [--unset NAME]... [--hold] -- COMMAND [ARG...]\n");
+                 "                         [--env NAME=VALUE]... [--unset NAME]... [--hold | --trace] -- COMMAND [ARG...]\n");
     return 2;
   }
   return websaver::Probe(*options);
