@@ -51,7 +51,7 @@ class ShowOfAPageTest(unittest.TestCase):
 
     def test_a_page_on_screen_is_told_with_the_request_that_served_it(self):
         urls = self.pages.urls()
-        saver = e2e.Saver(settings=e2e.ini_text({"Set": {"WebInterval": 60, "WebShowStatus": 0},
+        saver = e2e.Saver(settings=e2e.ini_text({"Set": {"WebInterval": 60, "WebRandom": 0, "WebShowStatus": 0},
                                                  "Web": {urls[5]: 1, urls[6]: 1}}))
         self.addCleanup(saver.close)
         process = saver.start("/s")
