@@ -99,11 +99,13 @@ std::vector<ContentKey> ContentListModel::Keys() const {
 }
 
 ContentTabModel::ContentTabModel(std::string_view settings_text, const SettingsLocation& location,
-                                 std::int32_t web_monitors)
+                                 std::int32_t web_monitors, bool web_preload)
     : web_("Web", ContentKind::kWeb, ReadContentSection(settings_text, "Web"), location),
       music_("Music", ContentKind::kOther, ReadContentSection(settings_text, "Music"), location),
       web_monitors_read_(web_monitors),
-      web_monitors_(web_monitors) {}
+      web_monitors_(web_monitors),
+      web_preload_read_(web_preload),
+      web_preload_(web_preload) {}
 
 void ContentTabModel::SetWebMonitors(std::int32_t value) {
   if (value >= 0 && value <= kMaxWebMonitors) web_monitors_ = value;
@@ -116,6 +118,7 @@ IniTextEdit ContentTabModel::Edit() const {
   }
   std::vector<IniWrite> keys;
   if (web_monitors_ != web_monitors_read_) keys.push_back({"Set", "WebMonitors", std::to_string(web_monitors_)});
+  if (web_preload_ != web_preload_read_) keys.push_back({"Set", "WebPreload", web_preload_ ? "1" : "0"});
   if (changed.empty() && keys.empty()) return {};
   return [changed = std::move(changed), keys = std::move(keys)](std::string_view text) {
     std::string result = ApplyIniWrites(text, keys);

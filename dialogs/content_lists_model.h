@@ -80,13 +80,15 @@ class ContentListModel {
 inline constexpr std::array<const char*, kMaxWebMonitors + 1> kWebMonitorsChoices = {"Black", "The same pages",
                                                                                      "Pages of their own"};
 
-// The tab's two lists, read from the text of the settings file, and its
-// choice of what the other monitors show.
+// The tab's two lists, read from the text of the settings file, its choice
+// of what the other monitors show, and whether each page is shown only once
+// it is ready (WebPreload).
 class ContentTabModel {
  public:
-  // `web_monitors` is the WebMonitors value read at start (0 to
-  // kMaxWebMonitors).
-  ContentTabModel(std::string_view settings_text, const SettingsLocation& location, std::int32_t web_monitors);
+  // `web_monitors` and `web_preload` are the WebMonitors (0 to
+  // kMaxWebMonitors) and WebPreload values read at start.
+  ContentTabModel(std::string_view settings_text, const SettingsLocation& location, std::int32_t web_monitors,
+                  bool web_preload);
 
   ContentListModel& Web() { return web_; }
   ContentListModel& Music() { return music_; }
@@ -95,10 +97,13 @@ class ContentTabModel {
   // A value outside 0 to kMaxWebMonitors changes nothing.
   void SetWebMonitors(std::int32_t value);
 
+  bool WebPreload() const { return web_preload_; }
+  void SetWebPreload(bool on) { web_preload_ = on; }
+
   // What OK applies to the settings file's text: the section of each list
   // that was changed rewritten (WriteContentSection), the other left alone;
-  // WebMonitors written into "Set" (ApplyIniWrites) when it differs from the
-  // value read. Empty when nothing changed. Holds its own copy of what it
+  // WebMonitors and WebPreload written into "Set" (ApplyIniWrites), each
+  // when it differs from the value read. Empty when nothing changed. Holds its own copy of what it
   // writes.
   IniTextEdit Edit() const;
 
@@ -107,6 +112,8 @@ class ContentTabModel {
   ContentListModel music_;
   std::int32_t web_monitors_read_;
   std::int32_t web_monitors_;
+  bool web_preload_read_;
+  bool web_preload_;
 };
 
 }  // namespace websaver

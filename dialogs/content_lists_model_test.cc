@@ -143,7 +143,7 @@ TEST_F(ContentListsModelTest, EditsKeepOrderDuplicatesAndTheSwitchesAsRead) {
 
 TEST_F(ContentListsModelTest, OkRewritesOnlyTheListsThatChanged) {
   const std::string text = "[Web]\r\nhttp://a/=1\r\n[Music]\r\nsong.mp3\r\n";
-  ContentTabModel tab(text, location_, 0);
+  ContentTabModel tab(text, location_, 0, false);
   EXPECT_EQ(tab.Web().Size(), 1u);
   EXPECT_EQ(tab.Music().Size(), 1u);
   EXPECT_FALSE(tab.Edit());
@@ -180,7 +180,7 @@ TEST_F(ContentListsModelTest, OkWritesWebMonitorsOnlyWhenChanged) {
       {"[Web]\nhttp://a/=1\n", 0, 1, "[Web]\nhttp://a/=1\n\n[Set]\nWebMonitors=1\n"},
   };
   for (const Case& c : cases) {
-    ContentTabModel tab(c.text, location_, c.read);
+    ContentTabModel tab(c.text, location_, c.read, false);
     EXPECT_EQ(tab.WebMonitors(), c.read) << c.text;
     tab.SetWebMonitors(c.chosen);
     EXPECT_EQ(tab.WebMonitors(), c.chosen) << c.text;
@@ -195,7 +195,7 @@ TEST_F(ContentListsModelTest, OkWritesWebMonitorsOnlyWhenChanged) {
 }
 
 TEST_F(ContentListsModelTest, WebMonitorsTakesOnlyItsChoices) {
-  ContentTabModel tab("", location_, 1);
+  ContentTabModel tab("", location_, 1, false);
   for (std::int32_t value : {-1, 3, 1000}) {
     tab.SetWebMonitors(value);
     EXPECT_EQ(tab.WebMonitors(), 1) << value;
@@ -210,9 +210,38 @@ TEST_F(ContentListsModelTest, WebMonitorsTakesOnlyItsChoices) {
   EXPECT_STREQ(kWebMonitorsChoices[kMaxWebMonitors], "Pages of their own");
 }
 
+TEST_F(ContentListsModelTest, OkWritesWebPreloadOnlyWhenChanged) {
+  struct Case {
+    const char* text;     // the settings file
+    bool read;            // WebPreload as the loader read it
+    bool chosen;          // then chosen in the tab
+    const char* written;  // the file after OK; nullptr: OK leaves it alone
+  };
+  const Case cases[] = {
+      {"[Set]\r\nWebInterval=7\r\n", false, false, nullptr},
+      {"[Set]\r\nWebInterval=7\r\n", false, true, "[Set]\r\nWebInterval=7\r\nWebPreload=1\r\n"},
+      {"[Set]\nWebPreload=1\nWebInterval=7\n", true, false, "[Set]\nWebPreload=0\nWebInterval=7\n"},
+      // Read as on: kept as written unless switched off.
+      {"[Set]\nWebPreload=0x1\n", true, true, nullptr},
+      {"[Web]\nhttp://a/=1\n", false, true, "[Web]\nhttp://a/=1\n\n[Set]\nWebPreload=1\n"},
+  };
+  for (const Case& c : cases) {
+    ContentTabModel tab(c.text, location_, 0, c.read);
+    EXPECT_EQ(tab.WebPreload(), c.read) << c.text;
+    tab.SetWebPreload(c.chosen);
+    const IniTextEdit edit = tab.Edit();
+    if (!c.written) {
+      EXPECT_FALSE(edit) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(edit) << c.text;
+    EXPECT_EQ(edit(c.text), c.written) << c.text;
+  }
+}
+
 TEST_F(ContentListsModelTest, OkWritesWebMonitorsAndTheListsInOneEdit) {
   const std::string text = "[Set]\nWebInterval=7\n[Web]\nhttp://a/=1\n";
-  ContentTabModel tab(text, location_, 0);
+  ContentTabModel tab(text, location_, 0, false);
   tab.SetWebMonitors(2);
   ASSERT_FALSE(tab.Web().Add("http://b/"));
   EXPECT_EQ(tab.Edit()(text), "[Set]\nWebInterval=7\nWebMonitors=2\n[Web]\nhttp://a/=1\nhttp://b/=1\n");

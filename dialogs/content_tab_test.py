@@ -1,8 +1,8 @@
 """The settings dialog's "Pages & Music" tab, driven as a person would: what
 adding, moving, switching off and removing entries leave in the settings
 file on OK and on Cancel, what the tab refuses and greys, what choosing what
-the other monitors show leaves there, and the way from a show without
-settings to a show of a page added here.
+the other monitors show and switching pages shown when ready leave there,
+and the way from a show without settings to a show of a page added here.
 
 The tests click and type on the whole display, so they run on a virtual
 display of their own, without a window manager.
@@ -33,7 +33,7 @@ def list_button(slot):
 
 
 REMOVE, UP, DOWN, ADD_FILES = (list_button(slot) for slot in range(4))
-NOTE = (on_sheet(6, 155), on_sheet(383, 169))
+NOTE = (on_sheet(6, 155), on_sheet(211, 169))
 
 NO_SETTINGS_COLOUR = (28, 40, 51)
 PAGE_COLOUR = (32, 160, 64)
@@ -234,6 +234,49 @@ class OtherMonitorsTest(unittest.TestCase):
         tab = ContentTab(dialog)
         self.assertEqual(tab.monitors_choice(bus), "Pages of their own")
         tab.choose_monitors(bus, "The same pages")
+        dialog.click((CANCEL[0] + 36, CANCEL[1] + 12))
+        self.assertEqual(dialog.ended(), data)
+
+
+class ShownWhenReadyTest(unittest.TestCase):
+    SETTINGS = OtherMonitorsTest.SETTINGS
+    CAPTION = "Show each page when ready"
+
+    def check_box(self, tab, bus):
+        return tab.find(bus, "check box", self.CAPTION)
+
+    def test_ok_writes_only_a_changed_switch_and_cancel_nothing(self):
+        saver = e2e.Saver(settings=self.SETTINGS)
+        self.addCleanup(saver.close)
+        bus = AccessibilityBus(saver.env)
+        self.addCleanup(bus.close)
+
+        dialog = Dialog(self, saver=saver)
+        tab = ContentTab(dialog)
+        box = self.check_box(tab, bus)
+        self.assertFalse(box["checked"])
+        # Below the lists, beside the small text, on the tab's sheet.
+        self.assertEqual(box["place"][1], on_sheet(0, 153)[1])
+        dialog.click((OK[0] + 36, OK[1] + 12))
+        saved = dialog.ended()
+        self.assertNotIn(b"WebPreload", saved)
+
+        dialog.open()
+        tab = ContentTab(dialog)
+        x, y, width, height = self.check_box(tab, bus)["screen"]
+        dialog.send("mousemove", str(x + 8), str(y + height // 2), "click", "1")
+        e2e.screenshot("config-dialog-shown-when-ready", window=dialog.window, env=os.environ)
+        dialog.click((OK[0] + 36, OK[1] + 12))
+        data = dialog.ended()
+        self.assertIn(b"WebPreload=1", sections(data)["Set"])
+        self.assertEqual(data.replace(b"WebPreload=1\r\n", b"", 1), saved)
+
+        dialog.open()
+        tab = ContentTab(dialog)
+        box = self.check_box(tab, bus)
+        self.assertTrue(box["checked"])
+        x, y, width, height = box["screen"]
+        dialog.send("mousemove", str(x + 8), str(y + height // 2), "click", "1")
         dialog.click((CANCEL[0] + 36, CANCEL[1] + 12))
         self.assertEqual(dialog.ended(), data)
 

@@ -89,6 +89,7 @@ struct TSaverSetting {
   std::int32_t WebMaxInterval = 15;
   bool WebShowStatus = true;
   std::int32_t WebMonitors = 0;
+  bool WebPreload = false;
   // The most memory, in MiB, a page's process may take before it is ended
   // (and its page loaded again in a fresh one).
   std::int32_t WebMemoryLimit = 1024;

@@ -35,9 +35,10 @@ struct SettingKey {
   SettingKey { section, #field, &TSaverSetting::field, false }
 
 // Every key of "Set" and "Caption", in the order the writer adds them to a
-// new file; last the keys it never writes: WebMonitors, which the settings
-// dialog writes only when it is changed, WebMemoryLimit, which only a person
-// editing the file sets, and the builder's own three.
+// new file; last the keys it never writes: WebMonitors and WebPreload,
+// which the settings dialog writes only when they are changed,
+// WebMemoryLimit, which only a person editing the file sets, and the
+// builder's own three.
 const std::array kSettingKeys = {
     WEBSAVER_KEY("Set", StetchImage),
     WEBSAVER_KEY("Set", RandomImage),
@@ -115,6 +116,7 @@ const std::array kSettingKeys = {
     WEBSAVER_KEY("Set", Back_Image_Path),
     WEBSAVER_KEY("Set", MediaPlayerMp3),
     WEBSAVER_READ_ONLY_KEY("Set", WebMonitors),
+    WEBSAVER_READ_ONLY_KEY("Set", WebPreload),
     WEBSAVER_READ_ONLY_KEY("Set", WebMemoryLimit),
     WEBSAVER_READ_ONLY_KEY("Set", Author),
     WEBSAVER_READ_ONLY_KEY("Set", Website),

@@ -104,7 +104,7 @@ using IniTextEdit = std::function<std::string(std::string_view)>;
 // Writes the 75 "Set" and "Caption" keys of `setting` to the location's save
 // file, then applies `also` when it is set, all of it or none (see
 // RewriteFileAtomically); "Transitions", the content sections, WebMonitors,
-// WebMemoryLimit, Author, Website, ScrEmail and every other line stay as they are unless
+// WebPreload, WebMemoryLimit, Author, Website, ScrEmail and every other line stay as they are unless
 // `also` changes them. A save file that is not the settings file and does not exist
 // yet starts as a copy of the settings file's whole text, byte for byte, so
 // that nothing it holds is lost when the next start reads the save file

@@ -213,6 +213,7 @@ TEST_F(SettingsFileTest, MissingFileGivesEveryDefault) {
   EXPECT_EQ(s.WebInterval, 10);
   EXPECT_EQ(s.WebMaxInterval, 15);
   EXPECT_EQ(s.WebMonitors, 0);
+  EXPECT_FALSE(s.WebPreload);
   EXPECT_TRUE(s.WebRandom);
   EXPECT_TRUE(s.PlayMusic);
   EXPECT_EQ(s.ScrName, "Screensaver Setting");
@@ -326,6 +327,29 @@ TEST_F(SettingsFileTest, CodesOutsideTheirRangeReadAsZero) {
   }
 }
 
+TEST_F(SettingsFileTest, WebPreloadReadsAsTheOtherSwitches) {
+  struct Case {
+    std::string text;
+    bool read;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"[Set]\nWebInterval=5\n", false},
+      {"[Set]\nWebPreload=0\n", false},
+      {"[Set]\nWebPreload=1\n", true},
+      {"[set]\r\n  webpreload \t=  1 \r\n", true},
+      {"[Set]\nWEBPRELOAD=0x1\n", true},
+      {"[Set]\nWebPreload=2\n", true},
+      {"[Set]\nWebPreload=yes\n", false},
+      {"[Set]\nWebPreload=\n", false},
+      {"[Caption]\nWebPreload=1\n", false},
+      {"[Set]\nWebPreload=1\nWebPreload=0\n", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(c.text).setting.WebPreload, c.read) << c.text;
+  }
+}
+
 TEST_F(SettingsFileTest, MemoryLimitOutsideItsRangeReadsAsItsDefault) {
   struct Case {
     std::string text;
@@ -432,12 +456,13 @@ TEST_F(SettingsFileTest, SaveUpdatesInPlaceAndKeepsEverythingElse) {
       "; Web Show, made by the builder\r\n"
       "[Transitions]\r\n30=0\r\n"
       "[Set]\r\nAuthor=Someone\r\nWebsite=http://example.com/\r\nWebInterval=0x1E\r\nUnknownKey=kept\r\n"
-      "WebMonitors=7\r\nWebMemoryLimit=300\r\nScrEmail=a@b.c\r\n"
+      "WebMonitors=7\r\nWebPreload=1\r\nWebMemoryLimit=300\r\nScrEmail=a@b.c\r\n"
       "\r\n[Web]\r\nhttp://example.com/?a**1=1\r\n[Music]\r\nsong.mp3=0\r\n";
   LoadedSettings loaded = Load(old_text);
   loaded.setting.WebInterval = 25;
   loaded.setting.Author = "changed in memory, never written";
   loaded.setting.WebMonitors = 2;  // the settings dialog writes it, when changed there
+  loaded.setting.WebPreload = false;  // the same
   loaded.setting.WebMemoryLimit = 600;  // only a person editing the file sets it
   ASSERT_EQ(loaded.location.SaveFile, loaded.location.SettingsFile);
   ASSERT_EQ(WriteSettings(loaded.setting, loaded.location), std::nullopt);
@@ -446,8 +471,8 @@ TEST_F(SettingsFileTest, SaveUpdatesInPlaceAndKeepsEverythingElse) {
   EXPECT_EQ(text.substr(0, text.find("WebInterval=")),
             "; Web Show, made by the builder\r\n[Transitions]\r\n30=0\r\n"
             "[Set]\r\nAuthor=Someone\r\nWebsite=http://example.com/\r\n");
-  EXPECT_NE(text.find("WebInterval=25\r\nUnknownKey=kept\r\nWebMonitors=7\r\nWebMemoryLimit=300\r\nScrEmail=a@b.c\r\n"
-                      "StetchImage=0\r\n"),
+  EXPECT_NE(text.find("WebInterval=25\r\nUnknownKey=kept\r\nWebMonitors=7\r\nWebPreload=1\r\nWebMemoryLimit=300\r\n"
+                      "ScrEmail=a@b.c\r\nStetchImage=0\r\n"),
             std::string::npos);
   EXPECT_NE(text.find("\r\n\r\n[Web]\r\nhttp://example.com/?a**1=1\r\n[Music]\r\nsong.mp3=0\r\n"), std::string::npos);
 

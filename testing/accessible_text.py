@@ -88,6 +88,7 @@ def _showing(pid, title):
             place = node.get_extents(Atspi.CoordType.WINDOW)
             screen = node.get_extents(Atspi.CoordType.SCREEN)
             found.append({"role": node.get_role_name(), "name": node.get_name(),
+                          "checked": node.get_state_set().contains(Atspi.StateType.CHECKED),
                           "place": [place.x, place.y, place.width, place.height],
                           "screen": [screen.x, screen.y, screen.width, screen.height]})
         for index in range(node.get_child_count()):

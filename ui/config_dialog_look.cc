@@ -1,5 +1,7 @@
 #include "ui/config_dialog_look.h"
 
+#include "dialogs/config_dialog_model.h"
+
 namespace websaver {
 namespace {
 
@@ -349,6 +351,12 @@ GtkWidget* Put(GtkWidget* fixed, GtkWidget* widget, Place place) {
   gtk_widget_set_size_request(widget, place.width, place.height);
   gtk_fixed_put(GTK_FIXED(fixed), widget, place.x, place.y);
   return widget;
+}
+
+GtkWidget* MakeCheck(const char* caption) {
+  GtkWidget* check = gtk_check_button_new_with_mnemonic(MnemonicCaption(caption).c_str());
+  gtk_widget_set_valign(gtk_bin_get_child(GTK_BIN(check)), GTK_ALIGN_CENTER);
+  return check;
 }
 
 void AddClass(GtkWidget* widget, const char* name) {

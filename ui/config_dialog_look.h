@@ -38,6 +38,10 @@ struct Place {
 // Puts `widget` into the GtkFixed `fixed` at `place`; returns `widget`.
 GtkWidget* Put(GtkWidget* fixed, GtkWidget* widget, Place place);
 
+// A check box captioned `caption`, where '&' marks the access key as in the
+// dialog's other captions.
+GtkWidget* MakeCheck(const char* caption);
+
 // Adds the style class `name` to `widget`.
 void AddClass(GtkWidget* widget, const char* name);
 

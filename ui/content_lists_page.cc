@@ -20,7 +20,10 @@ constexpr Place kMusicRadio{104, 3, 70, 17};
 constexpr Place kMonitorsLabel{178, 3, 86, 17};
 constexpr Place kMonitorsChoice{266, 1, 119, 20};
 constexpr Place kLists{0, 23, kSheetWidth, 128};
-constexpr Place kNote{6, 155, 377, 14};
+// Below the lists: the small text, and at its right the switch that has
+// each page shown only once it is ready.
+constexpr Place kNote{6, 155, 205, 14};
+constexpr Place kPreloadCheck{215, 153, 170, 17};
 // On each list's sheet: the list, the address row below it, and a column
 // of buttons at its right with room for five.
 constexpr Place kListView{4, 0, 296, 101};
@@ -65,6 +68,10 @@ ContentListsPage::ContentListsPage(ContentTabModel& model, const std::string& sa
   gtk_combo_box_set_active(GTK_COMBO_BOX(monitors), model.WebMonitors());
   gtk_label_set_mnemonic_widget(GTK_LABEL(monitors_label), monitors);
   g_signal_connect(monitors, "changed", G_CALLBACK(OnMonitorsChosen), &model);
+
+  GtkWidget* preload = Put(sheet_, MakeCheck("Show each page when ready"), kPreloadCheck);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(preload), model.WebPreload());
+  g_signal_connect(preload, "toggled", G_CALLBACK(OnPreloadToggled), &model);
 
   lists_ = Put(sheet_, gtk_stack_new(), kLists);
   BuildList(web_, model.Web());
@@ -221,6 +228,10 @@ void ContentListsPage::OnSwitchList(GtkToggleButton* web, ContentListsPage* page
 void ContentListsPage::OnMonitorsChosen(GtkComboBox* choice, ContentTabModel* model) {
   AtCBoundary("choosing what the other monitors show",
               [&] { model->SetWebMonitors(gtk_combo_box_get_active(choice)); });
+}
+
+void ContentListsPage::OnPreloadToggled(GtkToggleButton* check, ContentTabModel* model) {
+  AtCBoundary("switching pages shown when ready", [&] { model->SetWebPreload(gtk_toggle_button_get_active(check)); });
 }
 
 void ContentListsPage::OnToggled(GtkCellRendererToggle* cell, gchar* path, ListControls* list) {

@@ -4,7 +4,8 @@
 // "Down" (the Music list also "Add…", a file chooser); beside the switch
 // between the lists, "Other monitors:" with a choice of what the monitors
 // other than the primary show; below the lists, in small text, the file OK
-// writes, or why an entry typed was refused.
+// writes, or why an entry typed was refused, and beside it "Show each page
+// when ready" (WebPreload).
 //
 // ContentTabModel decides what goes where; this builds the GTK widgets and
 // binds them to it. Main thread only. The file chooser is a window of its
@@ -71,6 +72,7 @@ class ContentListsPage {
 
   static void OnSwitchList(GtkToggleButton* web, ContentListsPage* page);
   static void OnMonitorsChosen(GtkComboBox* choice, ContentTabModel* model);
+  static void OnPreloadToggled(GtkToggleButton* check, ContentTabModel* model);
   static void OnToggled(GtkCellRendererToggle* cell, gchar* path, ListControls* list);
   static void OnAdd(GtkWidget* sender, ListControls* list);
   static void OnAddressChanged(GtkEditable* address, ContentListsPage* page);

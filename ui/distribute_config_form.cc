@@ -152,12 +152,6 @@ void FitCaption(GtkWidget* widget, GtkWidget* label, int width) {
   gtk_widget_set_size_request(label, std::min(TextWidth(label), room), -1);
 }
 
-GtkWidget* MakeCheck(const char* caption) {
-  GtkWidget* check = gtk_check_button_new_with_mnemonic(MnemonicCaption(caption).c_str());
-  gtk_widget_set_valign(gtk_bin_get_child(GTK_BIN(check)), GTK_ALIGN_CENTER);
-  return check;
-}
-
 GtkWidget* MakeFrame(const char* caption) {
   GtkWidget* frame = gtk_frame_new(nullptr);
   GtkWidget* label = gtk_label_new(nullptr);
@@ -201,7 +195,7 @@ void SetPointer(GtkWidget* widget, const char* cursor_name) {
 TDistributeConfigForm::TDistributeConfigForm(LoadedSettings& settings, WebsiteData& website_data)
     : model_(settings.setting, settings.location, ReadReadme(settings.location.InstallationFolder)),
       content_(ReadRegularFile(settings.location.SettingsFile).value_or(""), settings.location,
-               settings.setting.WebMonitors),
+               settings.setting.WebMonitors, settings.setting.WebPreload),
       content_page_(content_, settings.location.SaveFile),
       sign_ins_(website_data, settings.location.SaverName, window_.get()),
       hints_(window_.get(), kHintDelayMs) {
