@@ -118,6 +118,15 @@ gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
   return ReportRequest(events, [] {});
 }
 
+// Black while the view holds no page; a page's own document gets WebKit's
+// white where it paints no background.
+void SetBackgroundForPage(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  const bool empty = !uri || g_str_equal(uri, "about:blank");
+  const GdkRGBA colour = empty ? GdkRGBA{0, 0, 0, 1} : GdkRGBA{1, 1, 1, 1};
+  webkit_web_view_set_background_color(view, &colour);
+}
+
 bool IsAttachment(WebKitURIResponse* response) {
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
   char* disposition = nullptr;
@@ -165,6 +174,7 @@ WebKitBrowser::WebKitBrowser(GtkBox* box, BrowserEvents& events, const WebsiteDa
                                                              "user-content-manager", content_.get(), "settings",
                                                              settings_.get(), nullptr))));
   WebKitWebView* view = view_.get();
+  SetBackgroundForPage(view);
   g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view, "mouse-target-changed", G_CALLBACK(OnMouseTargetChanged), this);
@@ -355,10 +365,12 @@ void WebKitBrowser::OnPopupDestroyed(GtkWidget* window, WebKitBrowser* self) {
   std::erase(self->popups_, window);
 }
 
-void WebKitBrowser::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, WebKitBrowser* self) {
+void WebKitBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitBrowser* self) {
   Guarded([&] {
     self->process_has_loaded_ = true;
-    if (event == WEBKIT_LOAD_STARTED) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      SetBackgroundForPage(view);
+    } else if (event == WEBKIT_LOAD_STARTED) {
       if (self->watchdog_ != 0) g_source_remove(self->watchdog_);
       self->watchdog_ = 0;
       self->cancelled_load_pending_ = false;

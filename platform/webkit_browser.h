@@ -35,7 +35,11 @@
 // (BrowserEvents::PageGivenUp) and stays as it is until the next request.
 // Pages load with the saver's website data (platform/website_data.h), so
 // the sign-ins made in the sign-in window hold in the show; that window's
-// page is a WebKitBrowser too.
+// page is a WebKitBrowser too. The show's browser (platform/
+// webkit_show_browser.h) is made of one or two.
+// An empty page (about:blank, and the view before its first page) shows
+// black, as the show's window does; a page that paints no background of
+// its own shows on the white WebKit gives it.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -55,7 +59,7 @@ inline constexpr std::size_t kMostPopups = 3;
 inline constexpr gint64 kUnansweredLimitMs = 5000;
 inline constexpr gint64 kRepeatedEndWindowMs = 5000;
 
-class WebKitBrowser : public WebBrowser {
+class WebKitBrowser {
  public:
   // Makes the web view, with `data`, which must outlive the browser, and
   // packs it to fill `box`. In a screensaver host's window (`in_host`) no
@@ -65,17 +69,17 @@ class WebKitBrowser : public WebBrowser {
   WebKitBrowser(GtkBox* box, BrowserEvents& events, const WebsiteData& data, bool in_host);
   // Destroys the view and any window a page opened. A filter compilation
   // under way is given up: its end, when it comes, touches nothing here.
-  ~WebKitBrowser() override;
+  ~WebKitBrowser();
   WebKitBrowser(const WebKitBrowser&) = delete;
   WebKitBrowser& operator=(const WebKitBrowser&) = delete;
 
-  BrowserOptions Options() const override { return options_; }
+  BrowserOptions Options() const { return options_; }
   // Takes effect at once, but for the offline filter (see above). Never
   // waits and never runs the main loop.
-  void SetOptions(const BrowserOptions& options) override;
+  void SetOptions(const BrowserOptions& options);
   // Loads `address` now, or once the first empty page and the offline
   // filter are ready; a later request replaces one still waiting.
-  void Navigate(const std::string& address) override;
+  void Navigate(const std::string& address);
 
   // The page's view, for a window built around it to go back and reload, and
   // to follow its address. It goes with the browser.

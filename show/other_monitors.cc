@@ -25,9 +25,14 @@ bool HasPages(const TSaverSetting& setting) {
 class OtherMonitors::MonitorPages : private BrowserEvents {
  public:
   MonitorPages(int id, std::size_t position, const TSaverSetting& setting, ShowWindow& window, RandomGenerator& random)
-      : id_(id), position_(position), setting_(setting), browser_(window.CreateMonitorBrowser(id, *this)) {
+      : id_(id),
+        position_(position),
+        setting_(setting),
+        browser_(window.CreateMonitorBrowser(id, *this, setting.WebPreload)) {
     if (setting.WebMonitors == kOwnPages) {
-      rotation_.emplace(setting, random, [this](const std::string& entry) { Navigate(NavigationAddress(entry)); });
+      rotation_.emplace(
+          setting, random, [this](const std::string& entry) { Request(NavigationAddress(entry)); },
+          [this] { ShowPreloaded(); });
     }
   }
 
@@ -43,7 +48,15 @@ class OtherMonitors::MonitorPages : private BrowserEvents {
   void Tick() {
     if (rotation_) rotation_->Tick();
   }
-  void Navigate(const std::string& address) { browser_->Navigate(address); }
+  // Asks for `address` on screen, or with WebPreload out of sight.
+  void Request(const std::string& address) {
+    if (setting_.WebPreload) {
+      browser_->Preload(address);
+    } else {
+      browser_->Navigate(address);
+    }
+  }
+  void ShowPreloaded() { browser_->ShowPreloaded(); }
 
  private:
   bool NewWindowRequested() override { return setting_.WebStopPopup; }
@@ -52,6 +65,9 @@ class OtherMonitors::MonitorPages : private BrowserEvents {
   }
   void PageGivenUp() override {
     if (rotation_) rotation_->SkipCurrent();
+  }
+  void PreloadedPageLoaded() override {
+    if (rotation_) rotation_->PreloadComplete();
   }
   void DialogRaised(BrowserDialog& dialog) override { dialog.Close(); }
   void StatusTextChanged(const std::string&) override {}
@@ -90,7 +106,7 @@ void OtherMonitors::Update() {
     if (!monitor->HasBrowser()) continue;
     monitor->Start();
     if (!open_) return;
-    if (setting_.WebMonitors == kMirroredPages && !primary_address_.empty()) monitor->Navigate(primary_address_);
+    if (setting_.WebMonitors == kMirroredPages) CatchUpWithPrimary(*monitor);
     monitors_.push_back(std::move(monitor));
   }
 }
@@ -104,10 +120,26 @@ void OtherMonitors::Tick() {
   for (std::size_t i = 0; i < monitors_.size(); ++i) monitors_[i]->Tick();
 }
 
+// With WebPreload the page on screen comes at once, as it loads, over the
+// black of a monitor that had none; the one out of sight follows.
+void OtherMonitors::CatchUpWithPrimary(MonitorPages& monitor) {
+  if (!primary_address_.empty()) {
+    monitor.Request(primary_address_);
+    if (setting_.WebPreload) monitor.ShowPreloaded();
+  }
+  if (!primary_preloaded_address_.empty()) monitor.Request(primary_preloaded_address_);
+}
+
 void OtherMonitors::PrimaryNavigated(const std::string& address) {
   if (setting_.WebMonitors != kMirroredPages) return;
-  primary_address_ = address;
-  for (std::size_t i = 0; i < monitors_.size(); ++i) monitors_[i]->Navigate(address);
+  (setting_.WebPreload ? primary_preloaded_address_ : primary_address_) = address;
+  for (std::size_t i = 0; i < monitors_.size(); ++i) monitors_[i]->Request(address);
+}
+
+void OtherMonitors::PrimaryShowedPreloaded() {
+  if (setting_.WebMonitors != kMirroredPages) return;
+  primary_address_ = std::exchange(primary_preloaded_address_, std::string());
+  for (std::size_t i = 0; i < monitors_.size(); ++i) monitors_[i]->ShowPreloaded();
 }
 
 }  // namespace websaver

@@ -11,6 +11,11 @@
 //      random order each draws its own pages.
 // Any other value counts as 0.
 //
+// With WebPreload each monitor's browser is made for preloading and shows
+// its pages once they are ready, as the show's browser does: in WebMonitors
+// 1 it is asked to preload what the show's browser preloads and to show it
+// when that one does; in WebMonitors 2 its own rotation decides.
+//
 // Each monitor's browser is made through ShowWindow::CreateMonitorBrowser
 // and given the options the show's browser gets, but muted: the pages'
 // sound comes from the show's browser alone, as the music is one stream for
@@ -56,8 +61,10 @@ class OtherMonitors {
 
   // One tick of the show's 100 ms timer.
   void Tick();
-  // The show's browser was sent to `address`.
+  // The show's browser was sent to `address`: with WebPreload, out of sight.
   void PrimaryNavigated(const std::string& address);
+  // With WebPreload: the show's browser put its page out of sight on screen.
+  void PrimaryShowedPreloaded();
 
  private:
   class MonitorPages;
@@ -65,13 +72,19 @@ class OtherMonitors {
   // Makes the browser of the monitor `id`, the `position`-th other one;
   // nullptr when it cannot be made.
   std::unique_ptr<MonitorPages> MakePages(int id, std::size_t position);
+  // WebMonitors 1: a monitor that came during the show is sent the show
+  // browser's pages.
+  void CatchUpWithPrimary(MonitorPages& monitor);
 
   const TSaverSetting& setting_;
   ShowWindow& window_;
   RandomGenerator& random_;
   std::vector<std::unique_ptr<MonitorPages>> monitors_;
-  // The address the show's browser was sent to last.
+  // The address the show's browser was sent to last; with WebPreload, the
+  // one it has on screen.
   std::string primary_address_;
+  // With WebPreload: the address the show's browser loads out of sight.
+  std::string primary_preloaded_address_;
   bool open_ = false;
 };
 

@@ -14,18 +14,29 @@ std::int64_t SecondsAsTicks(std::int32_t seconds) { return std::max<std::int64_t
 
 }  // namespace
 
-PageRotation::PageRotation(const TSaverSetting& setting, RandomGenerator& random, Navigate navigate)
-    : setting_(setting), random_(random), navigate_(std::move(navigate)) {}
+PageRotation::PageRotation(const TSaverSetting& setting, RandomGenerator& random, Navigate navigate,
+                           ShowPreloaded show_preloaded)
+    : setting_(setting),
+      random_(random),
+      navigate_(std::move(navigate)),
+      show_preloaded_(std::move(show_preloaded)) {}
 
 void PageRotation::Start(std::size_t first_entry) {
   first_entry_ = first_entry;
   loading_ = false;
   show_ticks_ = -1;
   skipped_.clear();
+  preloading_ = false;
+}
+
+void PageRotation::DocumentComplete() {
+  if (!setting_.WebPreload) loading_ = false;
 }
 
 void PageRotation::Tick() {
-  if (loading_) {
+  if (setting_.WebPreload) {
+    TickPreloading();
+  } else if (loading_) {
     if (load_ticks_ < SecondsAsTicks(setting_.WebMaxInterval)) {
       ++load_ticks_;
     } else {
@@ -39,20 +50,26 @@ void PageRotation::Tick() {
 }
 
 void PageRotation::SkipCurrent() {
-  if (current_url_.empty()) return;
+  const std::string& given_up = setting_.WebPreload ? preloaded_url_ : current_url_;
+  if (given_up.empty() || (setting_.WebPreload && !preloading_)) return;
   const ContentList& web = setting_.Web;
   loading_ = false;
   if (std::all_of(web.begin(), web.end(),
-                  [&](const std::string& entry) { return EqualsIgnoringCase(entry, current_url_); })) {
+                  [&](const std::string& entry) { return EqualsIgnoringCase(entry, given_up); })) {
     // No other page to give way to: rather than being asked for again and
     // again, it stays its time as a completed page does.
-    show_ticks_ = 0;
+    if (!setting_.WebPreload) show_ticks_ = 0;
     return;
   }
-  std::erase_if(skipped_, [&](const Skipped& skipped) { return EqualsIgnoringCase(skipped.entry, current_url_); });
-  skipped_.push_back({current_url_, web.size() - 1});
-  // As before the first page: the next tick asks for the next one.
-  show_ticks_ = -1;
+  std::erase_if(skipped_, [&](const Skipped& skipped) { return EqualsIgnoringCase(skipped.entry, given_up); });
+  skipped_.push_back({given_up, web.size() - 1});
+  // As before the first page: the next tick asks for the next one (with
+  // WebPreload, out of sight, while the page on screen keeps its time).
+  if (setting_.WebPreload) {
+    preloading_ = false;
+  } else {
+    show_ticks_ = -1;
+  }
 }
 
 void PageRotation::ShowNextPage() {
@@ -65,6 +82,42 @@ void PageRotation::ShowNextPage() {
   // belongs to it.
   loading_ = true;
   navigate_(current_url_);
+}
+
+// The page on screen and the one loading out of sight each have their own
+// count; on the tick that puts the next page on screen neither counts.
+void PageRotation::TickPreloading() {
+  if (!preloading_) {
+    PreloadNextPage();
+    return;
+  }
+  const bool time_up = show_ticks_ == -1 || show_ticks_ >= SecondsAsTicks(setting_.WebInterval);
+  const bool next_ready = !loading_ || load_ticks_ >= SecondsAsTicks(setting_.WebMaxInterval);
+  if (time_up && next_ready) {
+    ShowPreloadedPage();
+    return;
+  }
+  if (!time_up) ++show_ticks_;
+  if (!next_ready) ++load_ticks_;
+}
+
+void PageRotation::ShowPreloadedPage() {
+  current_url_ = preloaded_url_;
+  show_ticks_ = 0;
+  preloading_ = false;
+  show_preloaded_();
+  PreloadNextPage();
+}
+
+void PageRotation::PreloadNextPage() {
+  if (setting_.Web.empty()) return;
+  preloaded_url_ = setting_.Web[NextIndex()];
+  CountTurn();
+  preloading_ = true;
+  load_ticks_ = 0;
+  // Marked before the request, as without WebPreload.
+  loading_ = true;
+  navigate_(preloaded_url_);
 }
 
 std::int32_t PageRotation::NextIndex() {

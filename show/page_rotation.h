@@ -5,6 +5,20 @@
 // completes stays WebInterval seconds, counted from its completion; a page
 // still loading after WebMaxInterval seconds is given up for the next one.
 // A page the browser cannot keep up is skipped for the rest of the round.
+//
+// With WebPreload each page loads out of sight while the one before it is
+// on screen, and is put on screen once it is ready:
+//   - the next entry is asked for as soon as a page is put on screen (the
+//     first on the first tick, while the screen is still empty);
+//   - a page stays WebInterval seconds, counted from when it was put on
+//     screen; then the next one takes its place if it has completed, else
+//     once it completes, but no later than WebMaxInterval seconds after it
+//     was asked for, as far as it got by then;
+//   - the first page goes on screen on the tick after it completes, or
+//     WebMaxInterval seconds after it was asked for;
+//   - every count keeps the strict comparisons of the rotation without it:
+//     a page stays WebInterval x 10 + 1 ticks, and one still loading goes on
+//     screen on the (WebMaxInterval x 10 + 1)-th tick after its request.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +35,13 @@ namespace websaver {
 class PageRotation {
  public:
   using Navigate = std::function<void(const std::string& entry)>;
+  using ShowPreloaded = std::function<void()>;
 
   // Plays `setting.Web`; `setting` and `random` must outlive the rotation.
-  PageRotation(const TSaverSetting& setting, RandomGenerator& random, Navigate navigate);
+  // `navigate` asks the browser for an entry: on screen, or with WebPreload
+  // out of sight, where `show_preloaded` then puts it on screen.
+  PageRotation(const TSaverSetting& setting, RandomGenerator& random, Navigate navigate,
+               ShowPreloaded show_preloaded = nullptr);
 
   // Before the first tick: nothing requested yet, so the first tick asks for
   // the first page: in list order the entry at `first_entry` (counted modulo
@@ -35,22 +53,40 @@ class PageRotation {
   void Tick();
 
   // The browser finished a document: this page's, a frame of it, or one the
-  // page went to by itself. Only clears the loading mark.
-  void DocumentComplete() { loading_ = false; }
+  // page went to by itself. Only clears the loading mark. With WebPreload
+  // it is the page on screen, whose time already counts: nothing.
+  void DocumentComplete();
+  // With WebPreload: the page asked for out of sight finished a document.
+  // Only clears the loading mark.
+  void PreloadComplete() { loading_ = false; }
 
   // The browser gave the current page up (its process kept ending): the
   // next tick asks for the next page, and the entry is passed over until
   // every other entry of the list has had its turn. When every entry is
   // that page, it stays WebInterval seconds as a completed page does.
+  // With WebPreload it is the page asked for out of sight that is given up:
+  // the next tick asks for the one after it instead; when every entry is
+  // that page, it goes on screen as a completed page does.
   void SkipCurrent();
 
+  // The entry on screen; without WebPreload, the entry asked for last.
   const std::string& CurrentUrl() const { return current_url_; }
+  // Whether the entry asked for last is still loading.
   bool Loading() const { return loading_; }
+  // Ticks the page on screen has stayed, counted as the rotation counts
+  // them; -1 before the first page.
   std::int32_t ShowTicks() const { return show_ticks_; }
+  // Ticks counted since the entry asked for last was asked for.
   std::int32_t LoadTicks() const { return load_ticks_; }
 
  private:
   void ShowNextPage();
+  void TickPreloading();
+  // WebPreload: puts the page loaded out of sight on screen and asks for
+  // the next one.
+  void ShowPreloadedPage();
+  // WebPreload: asks for the entry after the one on screen, out of sight.
+  void PreloadNextPage();
   std::int32_t NextIndex();
   std::int32_t RandomIndexOtherThanCurrent();
   std::int32_t IndexAfter(const std::string& entry) const;
@@ -62,8 +98,12 @@ class PageRotation {
   const TSaverSetting& setting_;
   RandomGenerator& random_;
   Navigate navigate_;
+  ShowPreloaded show_preloaded_;
 
   std::size_t first_entry_ = 0;
+  // WebPreload: the entry asked for out of sight, when there is one.
+  bool preloading_ = false;
+  std::string preloaded_url_;
   bool loading_ = false;
   std::string current_url_;
   std::int32_t show_ticks_ = -1;

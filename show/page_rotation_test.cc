@@ -14,14 +14,18 @@ using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// A show with a browser that only records what it is asked for.
+// A show with a browser that only records what it is asked for: the
+// entries requested and, with WebPreload, "shown" each time the page loaded
+// out of sight is put on screen.
 class Rotation {
  public:
-  explicit Rotation(ContentList web, bool random = false, int interval = 10, int max_interval = 15) {
+  explicit Rotation(ContentList web, bool random = false, int interval = 10, int max_interval = 15,
+                    bool preload = false) {
     setting_.Web = std::move(web);
     setting_.WebRandom = random;
     setting_.WebInterval = interval;
     setting_.WebMaxInterval = max_interval;
+    setting_.WebPreload = preload;
     random_.Seed(12345);
     rotation_.Start();
   }
@@ -36,23 +40,46 @@ class Rotation {
     return -1;
   }
 
+  // Ticks until the page loaded out of sight is put on screen; returns how
+  // many ticks that took.
+  int TicksToNextShown(int limit = 100000) {
+    const int before = shown_;
+    for (int ticks = 1; ticks <= limit; ++ticks) {
+      rotation_.Tick();
+      if (shown_ > before) return ticks;
+    }
+    return -1;
+  }
+
+  // The page asked for last completes, as the browser reports it.
+  void Complete() {
+    if (setting_.WebPreload) {
+      rotation_.PreloadComplete();
+    } else {
+      rotation_.DocumentComplete();
+    }
+  }
+
   // Requests `pages` pages, each completing at once.
   std::vector<std::string> Show(int pages) {
     for (int page = 0; page < pages; ++page) {
       TicksToNextRequest();
-      rotation_.DocumentComplete();
+      Complete();
     }
     return requests_;
   }
 
   PageRotation& rotation() { return rotation_; }
   const std::vector<std::string>& requests() const { return requests_; }
+  int shown() const { return shown_; }
 
  private:
   TSaverSetting setting_;
   RandomGenerator random_;
   std::vector<std::string> requests_;
-  PageRotation rotation_{setting_, random_, [this](const std::string& entry) { requests_.push_back(entry); }};
+  int shown_ = 0;
+  PageRotation rotation_{setting_, random_, [this](const std::string& entry) { requests_.push_back(entry); },
+                         [this] { ++shown_; }};
 };
 
 TEST(PageRotation, FirstTickRequestsTheFirstEntry) {
@@ -74,9 +101,11 @@ TEST(PageRotation, ListOrderContinuesAfterTheFirstMatchIgnoringCase) {
       {{"http://a/", "B", "HTTP://A/", "C"}, {"http://a/", "B", "HTTP://A/", "B", "HTTP://A/"}},
       {{"only"}, {"only", "only", "only"}},
   };
-  for (const Case& c : cases) {
-    Rotation show(c.web);
-    EXPECT_EQ(show.Show(static_cast<int>(c.shown.size())), c.shown);
+  for (bool preload : {false, true}) {
+    for (const Case& c : cases) {
+      Rotation show(c.web, false, 10, 15, preload);
+      EXPECT_EQ(show.Show(static_cast<int>(c.shown.size())), c.shown) << "WebPreload " << preload;
+    }
   }
 }
 
@@ -106,9 +135,11 @@ TEST(PageRotation, StartedAgainItGoesOnAfterThePageShownLast) {
 }
 
 TEST(PageRotation, RandomOrderNeverRepeatsTheCurrentEntry) {
-  Rotation show({"A", "A", "B"}, /*random=*/true);
-  std::vector<std::string> shown = show.Show(200);
-  for (std::size_t i = 1; i < shown.size(); ++i) ASSERT_NE(shown[i], shown[i - 1]) << "at " << i;
+  for (bool preload : {false, true}) {
+    Rotation show({"A", "A", "B"}, /*random=*/true, 10, 15, preload);
+    std::vector<std::string> shown = show.Show(200);
+    for (std::size_t i = 1; i < shown.size(); ++i) ASSERT_NE(shown[i], shown[i - 1]) << "at " << i;
+  }
 }
 
 TEST(PageRotation, RandomOrderReachesEveryEntry) {
@@ -286,9 +317,100 @@ TEST(PageRotation, SkipBeforeTheFirstRequestChangesNothing) {
 }
 
 TEST(PageRotation, EmptyListNeverNavigates) {
-  Rotation show({});
-  EXPECT_EQ(show.TicksToNextRequest(1000), -1);
-  EXPECT_THAT(show.requests(), IsEmpty());
+  for (bool preload : {false, true}) {
+    Rotation show({}, false, 10, 15, preload);
+    EXPECT_EQ(show.TicksToNextRequest(1000), -1);
+    EXPECT_THAT(show.requests(), IsEmpty());
+    EXPECT_EQ(show.shown(), 0);
+    EXPECT_EQ(show.rotation().ShowTicks(), -1);
+  }
+}
+
+TEST(PageRotation, PreloadAsksForTheFirstPageOnTheFirstTickAndShowsItOnceComplete) {
+  Rotation show({"A", "B"}, false, 10, 15, /*preload=*/true);
+  EXPECT_EQ(show.TicksToNextRequest(), 1);
+  EXPECT_THAT(show.requests(), ElementsAre("A"));
+  EXPECT_EQ(show.rotation().CurrentUrl(), "");
+  for (int i = 0; i < 30; ++i) show.rotation().Tick();
+  EXPECT_EQ(show.shown(), 0);
+  show.Complete();
+  // On screen on the next tick, and the next entry asked for on the same.
+  EXPECT_EQ(show.TicksToNextShown(), 1);
+  EXPECT_THAT(show.requests(), ElementsAre("A", "B"));
+  EXPECT_EQ(show.rotation().CurrentUrl(), "A");
+  EXPECT_EQ(show.rotation().ShowTicks(), 0);
+  EXPECT_TRUE(show.rotation().Loading());
+}
+
+TEST(PageRotation, PreloadShowsTheFirstPageAsItIsAfterMaxInterval) {
+  for (int max_interval : {15, 1, 0}) {
+    Rotation show({"A", "B"}, false, 10, max_interval, /*preload=*/true);
+    show.TicksToNextRequest();
+    EXPECT_EQ(show.TicksToNextShown(), max_interval * 10 + 1) << max_interval;
+    EXPECT_THAT(show.requests(), ElementsAre("A", "B"));
+  }
+}
+
+TEST(PageRotation, PreloadCountsEachPagesTimeFromWhenItIsShown) {
+  struct Case {
+    int interval;
+    int max_interval;
+    int next_completes_after;  // ticks after its request; -1 never
+    int ticks_on_screen;       // from one page shown to the next
+  };
+  const Case cases[] = {
+      // Ready in time: the page stays WebInterval x 10 + 1 ticks.
+      {10, 15, 0, 101},
+      {10, 15, 60, 101},
+      {1, 15, 0, 11},
+      {0, 15, 0, 1},
+      {-5, 15, 0, 1},
+      // Late: shown on the tick after it completes.
+      {1, 15, 30, 31},
+      {0, 15, 5, 6},
+      // Never complete: shown WebMaxInterval after its request, or at the
+      // end of the page before when that comes later.
+      {1, 2, -1, 21},
+      {10, 2, -1, 101},
+      {1, 0, -1, 11},
+      {0, 0, -1, 1},
+  };
+  for (const Case& c : cases) {
+    Rotation show({"A", "B"}, false, c.interval, c.max_interval, /*preload=*/true);
+    show.TicksToNextRequest();
+    show.Complete();
+    show.TicksToNextShown();  // A on screen, B asked for
+    int ticks = 0;
+    while (ticks < 100000) {
+      if (ticks == c.next_completes_after) show.Complete();
+      show.rotation().Tick();
+      ++ticks;
+      if (show.shown() == 2) break;
+    }
+    EXPECT_EQ(ticks, c.ticks_on_screen) << c.interval << " " << c.max_interval << " " << c.next_completes_after;
+    EXPECT_THAT(show.requests(), ElementsAre("A", "B", "A"));
+  }
+}
+
+TEST(PageRotation, PreloadIgnoresTheCompletionOfThePageOnScreen) {
+  Rotation show({"A", "B"}, false, 1, 2, /*preload=*/true);
+  show.TicksToNextRequest();
+  show.Complete();
+  show.TicksToNextShown();
+  // A frame of A completing says nothing of B, still loading.
+  show.rotation().DocumentComplete();
+  EXPECT_TRUE(show.rotation().Loading());
+  EXPECT_EQ(show.TicksToNextShown(), 21);
+}
+
+TEST(PageRotation, PreloadStartedAgainAsksAfresh) {
+  Rotation show({"A", "B", "C"}, false, 10, 15, /*preload=*/true);
+  show.TicksToNextRequest();
+  show.Complete();
+  show.TicksToNextShown();  // A on screen, B asked for
+  show.rotation().Start(2);
+  EXPECT_EQ(show.TicksToNextRequest(), 1);
+  EXPECT_THAT(show.requests(), ElementsAre("A", "B", "B"));
   EXPECT_EQ(show.rotation().ShowTicks(), -1);
 }
 

@@ -15,9 +15,10 @@ class ShowWindow {
  public:
   virtual ~ShowWindow() = default;
 
-  // Makes the browser, filling the window and reporting to `events`;
-  // nullptr when it cannot be made.
-  virtual std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& events) = 0;
+  // Makes the browser, filling the window and reporting to `events`, made
+  // for preloading when `preload` (WebBrowser::Preload); nullptr when it
+  // cannot be made.
+  virtual std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& events, bool preload) = 0;
 
   // The monitors other than the one the browser fills, each by an id that
   // stays its own while it is connected and is never given to another, in
@@ -25,10 +26,12 @@ class ShowWindow {
   // (as inside a screensaver host's window).
   virtual std::vector<int> OtherMonitorIds() = 0;
   // Makes a browser filling the monitor `monitor_id` (one of
-  // OtherMonitorIds), reporting to `events`; nullptr when it cannot be
-  // made. It never takes the keyboard from the browser of CreateWebBrowser.
-  // Destroying it leaves the monitor black.
-  virtual std::unique_ptr<WebBrowser> CreateMonitorBrowser(int monitor_id, BrowserEvents& events) = 0;
+  // OtherMonitorIds), reporting to `events`, made for preloading when
+  // `preload`; nullptr when it cannot be made. It never takes the keyboard
+  // from the browser of CreateWebBrowser. Destroying it leaves the monitor
+  // black.
+  virtual std::unique_ptr<WebBrowser> CreateMonitorBrowser(int monitor_id, BrowserEvents& events,
+                                                           bool preload) = 0;
 
   virtual void ShowStatusBar(bool visible) = 0;
   virtual void SetStatusText(const std::string& text) = 0;

@@ -25,12 +25,17 @@ class BrowserEvents {
   // A page asks for a new window; true refuses it. Otherwise it opens as a
   // window of its own, outside the show.
   virtual bool NewWindowRequested() = 0;
-  // A document finished loading, whichever it was.
+  // A document finished loading, whichever it was, in the page on screen.
   virtual void PageLoaded() = 0;
   // The page asked for last was given up: its process ended, or stopped
   // answering, again soon after the page was loaded again in a fresh one.
-  // It stays as it is until the next request.
+  // It stays as it is until the next request. A browser made for
+  // preloading reports it of the page out of sight only: the page on screen
+  // stays until it is replaced.
   virtual void PageGivenUp() = 0;
+  // A document finished loading in the page loading out of sight
+  // (WebBrowser::Preload). Only a browser made for preloading reports it.
+  virtual void PreloadedPageLoaded() {}
   // The browser is about to raise `dialog`.
   virtual void DialogRaised(BrowserDialog& dialog) = 0;
   // The address of the link under the pointer, or the document's new title.
@@ -42,10 +47,22 @@ class WebBrowser {
   virtual ~WebBrowser() = default;
   virtual BrowserOptions Options() const = 0;
   virtual void SetOptions(const BrowserOptions& options) = 0;
-  // Starts loading `address`, a full URI. Should the page's process end or
-  // stop answering while it is loaded or shown, the page is loaded again in
-  // a fresh one, or given up (BrowserEvents::PageGivenUp).
+  // Starts loading `address`, a full URI, in the page on screen. Should the
+  // page's process end or stop answering while it is loaded or shown, the
+  // page is loaded again in a fresh one, or given up
+  // (BrowserEvents::PageGivenUp).
   virtual void Navigate(const std::string& address) = 0;
+
+  // Only on a browser made for preloading (ShowWindow): a second page, out
+  // of sight, where pages load and run as they would on screen (scripts,
+  // timers, painting), while the page on screen stays as it is.
+  // Starts loading `address`, a full URI, out of sight; its documents'
+  // ends come as PreloadedPageLoaded.
+  virtual void Preload(const std::string& address) = 0;
+  // Puts the page out of sight on screen, as far as it got, in place of the
+  // page on screen, with no frame of anything else between them. The page
+  // it replaces goes out of sight and is emptied: nothing of it runs on.
+  virtual void ShowPreloaded() = 0;
 };
 
 }  // namespace websaver

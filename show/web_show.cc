@@ -8,7 +8,9 @@ namespace websaver {
 WebShow::WebShow(const TSaverSetting& setting, Services services)
     : setting_(setting),
       services_(services),
-      rotation_(setting, services.random, [this](const std::string& entry) { Navigate(entry); }),
+      rotation_(
+          setting, services.random, [this](const std::string& entry) { Navigate(entry); },
+          [this] { ShowPreloaded(); }),
       others_(setting, services.window, services.random) {}
 
 void WebShow::FormShow() {
@@ -16,7 +18,7 @@ void WebShow::FormShow() {
   EnterNestedCall();
   visible_ = true;
   mouse_move_allowance_ = kMouseMoveAllowance;
-  if (!IE1) IE1 = services_.window.CreateWebBrowser(*this);
+  if (!IE1) IE1 = services_.window.CreateWebBrowser(*this, setting_.WebPreload);
   if (!IE1) {
     // The window stays, black and empty; the exit rules still end it.
     services_.window.ShowErrorBox(kBrowserCreationFailedText, kBrowserCreationFailedCaption);
@@ -110,8 +112,18 @@ void WebShow::SetSaverRunning(bool ending, bool change_cursor) {
 void WebShow::Navigate(const std::string& entry) {
   if (!IE1) return;
   const std::string address = NavigationAddress(entry);
-  IE1->Navigate(address);
+  if (setting_.WebPreload) {
+    IE1->Preload(address);
+  } else {
+    IE1->Navigate(address);
+  }
   others_.PrimaryNavigated(address);
+}
+
+void WebShow::ShowPreloaded() {
+  if (!IE1) return;
+  IE1->ShowPreloaded();
+  others_.PrimaryShowedPreloaded();
 }
 
 bool WebShow::IE1NewWindow2() { return setting_.WebStopPopup; }

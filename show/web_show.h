@@ -87,6 +87,7 @@ class WebShow : private BrowserEvents {
   bool NewWindowRequested() override { return IE1NewWindow2(); }
   void PageLoaded() override { IE1DocumentComplete(); }
   void PageGivenUp() override { rotation_.SkipCurrent(); }
+  void PreloadedPageLoaded() override { rotation_.PreloadComplete(); }
   void DialogRaised(BrowserDialog& dialog) override { IE1ShowDialog(dialog); }
   void StatusTextChanged(const std::string& text) override { IE1StatusTextChange(text); }
   bool IE1NewWindow2();
@@ -100,7 +101,10 @@ class WebShow : private BrowserEvents {
   void EnterNestedCall() { ++nested_calls_; }
   void LeaveNestedCall();
   void SetSaverRunning(bool ending, bool change_cursor);
+  // Asks the browser for `entry`: on screen, or with WebPreload out of
+  // sight; the other monitors follow as WebMonitors says.
   void Navigate(const std::string& entry);
+  void ShowPreloaded();
 
   const TSaverSetting& setting_;
   Services services_;

@@ -38,6 +38,8 @@ class FakeBrowser : public WebBrowser {
     if (while_setting_options_) while_setting_options_();
   }
   void Navigate(const std::string& address) override { log_.push_back(name_ + "navigate " + address); }
+  void Preload(const std::string& address) override { log_.push_back(name_ + "preload " + address); }
+  void ShowPreloaded() override { log_.push_back(name_ + "show preloaded"); }
 
  private:
   Log& log_;
@@ -51,16 +53,17 @@ class FakeBrowser : public WebBrowser {
 class FakeWindow : public ShowWindow {
  public:
   explicit FakeWindow(Log& log) : log_(log) {}
-  std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& browser_events) override {
+  std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& browser_events, bool preload) override {
     events = &browser_events;
-    log_.push_back("create browser");
+    log_.push_back(preload ? "create browser for preloading" : "create browser");
     if (!can_create_browser) return nullptr;
     return std::make_unique<FakeBrowser>(log_, while_setting_options);
   }
   std::vector<int> OtherMonitorIds() override { return other_monitors; }
-  std::unique_ptr<WebBrowser> CreateMonitorBrowser(int monitor_id, BrowserEvents& browser_events) override {
+  std::unique_ptr<WebBrowser> CreateMonitorBrowser(int monitor_id, BrowserEvents& browser_events,
+                                                   bool preload) override {
     const std::string name = "monitor " + std::to_string(monitor_id) + " ";
-    log_.push_back("create browser on monitor " + std::to_string(monitor_id));
+    log_.push_back("create browser on monitor " + std::to_string(monitor_id) + (preload ? " for preloading" : ""));
     monitor_events[monitor_id] = &browser_events;
     if (std::ranges::find(monitors_without_browser, monitor_id) != monitors_without_browser.end()) return nullptr;
     return std::make_unique<FakeBrowser>(log_, nullptr, name);
@@ -232,6 +235,26 @@ TEST_F(WebShowTest, APageTheBrowserGivesUpIsLeftOnTheNextTick) {
   window_.events->PageGivenUp();
   show_.Timer1Timer();
   EXPECT_THAT(log_, ElementsAre("navigate http://a/", "navigate http://b/"));
+}
+
+TEST_F(WebShowTest, PreloadLoadsEachPageOutOfSightAndShowsItWhenReady) {
+  setting_.Web = {"a.example", "b.example"};
+  setting_.WebPreload = true;
+  setting_.WebInterval = 0;
+  show_.FormShow();
+  EXPECT_EQ(log_[0], "create browser for preloading");
+  log_.clear();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, ElementsAre("preload http://a.example"));
+  // The page on screen (still empty) completing changes nothing.
+  window_.events->PageLoaded();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, ElementsAre("preload http://a.example"));
+  window_.events->PreloadedPageLoaded();
+  log_.clear();
+  show_.Timer1Timer();
+  EXPECT_THAT(log_, ElementsAre("show preloaded", "preload http://b.example"));
+  EXPECT_EQ(show_.Rotation().CurrentUrl(), "a.example");
 }
 
 TEST_F(WebShowTest, BrowserCreationFailureLeavesAnEmptyWindowThatStillEnds) {
@@ -512,6 +535,47 @@ TEST_F(OtherMonitorsTest, OneSendsAMonitorThatComesTheCurrentPageAtOnce) {
   show_.MonitorsChanged();
   EXPECT_THAT(log_, ElementsAre("create browser on monitor 5", "monitor 5 options 40000030 0000000C",
                                 "monitor 5 navigate http://a/"));
+}
+
+TEST_F(OtherMonitorsTest, WithPreloadTheyPreloadAndShowAsTheShowsOwnBrowser) {
+  setting_.WebPreload = true;
+  setting_.WebInterval = 0;
+  // One: the show's browser's calls, mirrored.
+  setting_.WebMonitors = 1;
+  {
+    ShowRig rig(setting_, random_);
+    rig.window.other_monitors = {2};
+    rig.show.FormShow();
+    EXPECT_EQ(rig.Count("create browser on monitor 2 for preloading"), 1);
+    rig.log.clear();
+    rig.show.Timer1Timer();
+    // A monitor's completion does not move the show on.
+    rig.window.monitor_events[2]->PreloadedPageLoaded();
+    rig.show.Timer1Timer();
+    rig.window.events->PreloadedPageLoaded();
+    rig.show.Timer1Timer();
+    EXPECT_THAT(rig.log, ElementsAre("preload http://a/", "monitor 2 preload http://a/", "show preloaded",
+                                     "monitor 2 show preloaded", "preload http://b/", "monitor 2 preload http://b/"));
+    // A monitor that comes has the page on screen at once, and the next out
+    // of sight.
+    rig.window.other_monitors = {2, 3};
+    rig.log.clear();
+    rig.show.MonitorsChanged();
+    EXPECT_THAT(rig.log, ElementsAre("create browser on monitor 3 for preloading", "monitor 3 options 40000030 0000000C",
+                                     "monitor 3 preload http://a/", "monitor 3 show preloaded",
+                                     "monitor 3 preload http://b/"));
+  }
+  // Two: each its own rotation, moved on by its own completions.
+  setting_.WebMonitors = 2;
+  ShowRig rig(setting_, random_);
+  rig.window.other_monitors = {2};
+  rig.show.FormShow();
+  rig.log.clear();
+  rig.show.Timer1Timer();
+  rig.window.monitor_events[2]->PreloadedPageLoaded();
+  rig.show.Timer1Timer();
+  EXPECT_THAT(rig.log, ElementsAre("preload http://a/", "monitor 2 preload http://b/", "monitor 2 show preloaded",
+                                   "monitor 2 preload http://c/"));
 }
 
 TEST_F(OtherMonitorsTest, TwoGivesEachMonitorARotationStartingFurtherDownTheList) {

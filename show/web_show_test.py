@@ -1,9 +1,12 @@
 """The show, driven from outside on a display of its own: which pages it
 loads, in what order and when (from the test web server's log), what reaches
-the screen (from screenshots), and that no page can stop it or open windows
-it should not."""
+the screen (from screenshots, and frame by frame from the centre of the
+screen read back from the X server), and that no page can stop it or open
+windows it should not. The rotation runs with pages shown as they load and
+with pages shown once they are ready (WebPreload)."""
 
 import contextlib
+import itertools
 import os
 import shutil
 import subprocess
@@ -15,6 +18,8 @@ import e2e
 from web_server import WebServer, html_page, unreachable_url
 
 RED, GREEN, BLUE, YELLOW = (200, 30, 30), (32, 160, 64), (40, 70, 200), (230, 200, 20)
+# What a page draws while its content is still to come.
+LOADING_GREY = (128, 128, 128)
 STATUS_BAR_HEIGHT = 19
 
 
@@ -127,20 +132,20 @@ class RotationTest(ShowTestCase):
             (["http://{h}/a", "http://{h}/b", "http://{h}/c"], ["/a", "/b", "/c", "/a", "/b", "/c", "/a"]),
             (["http://{h}/a"], ["/a", "/a", "/a"]),
         ]
-        for entries, expected in cases:
-            with self.subTest(entries=entries), WebServer() as server:
+        for (entries, expected), preload in itertools.product(cases, (0, 1)):
+            with self.subTest(entries=entries, WebPreload=preload), WebServer() as server:
                 self.serve_pages(server)
                 host = f"127.0.0.1:{server.port}"
-                with self.show([e.format(h=host) for e in entries], WebRandom=0, WebInterval=0):
+                with self.show([e.format(h=host) for e in entries], WebRandom=0, WebInterval=0, WebPreload=preload):
                     pages = server.wait_for_pages(len(expected), timeout=30)
                 self.assertEqual([path for _, path in pages], expected)
 
     def test_random_order_never_shows_the_same_entry_twice_in_a_row(self):
         cases = [(["/a", "/b"], 10), (["/a", "/b", "/c"], 20), (["/a", "/a", "/b"], 10), (["/a"], 4)]
-        for paths, count in cases:
-            with self.subTest(paths=paths), WebServer() as server:
+        for (paths, count), preload in itertools.product(cases, (0, 1)):
+            with self.subTest(paths=paths, WebPreload=preload), WebServer() as server:
                 self.serve_pages(server)
-                with self.show([server.url(p) for p in paths], WebRandom=1, WebInterval=0):
+                with self.show([server.url(p) for p in paths], WebRandom=1, WebInterval=0, WebPreload=preload):
                     order = [path for _, path in server.wait_for_pages(count, timeout=40)]
                 self.assertEqual(len(order), count, order)
                 self.assertEqual(set(order), set(paths), order)
@@ -155,27 +160,130 @@ class RotationTest(ShowTestCase):
 
     def test_a_page_stays_its_interval_after_loading_or_its_longest_load(self):
         # Each case: the page, the settings, and the expected time from one
-        # request to the next. The show counts in tenths of a second and
-        # starts the next page on the tick after the time is up.
+        # request to the next, with pages shown as they load and with pages
+        # shown once ready. The show counts in tenths of a second and starts
+        # the next page on the tick after the time is up. Shown once ready,
+        # the next page is asked for when a page goes on screen, and loads
+        # while that one's time runs.
         cases = [
-            ("done at once", {}, dict(WebInterval=1), 1.1),
-            ("done at once", {}, dict(WebInterval=2), 2.1),
-            ("done after a second", dict(delay=1.0), dict(WebInterval=1), 2.1),
-            ("done at once, longest load shorter", {}, dict(WebInterval=3, WebMaxInterval=1), 3.1),
-            ("never done", dict(never_finish=True), dict(WebInterval=10, WebMaxInterval=2), 2.1),
+            ("done at once", {}, dict(WebInterval=1), 1.1, 1.1),
+            ("done at once", {}, dict(WebInterval=2), 2.1, 2.1),
+            ("done after a second", dict(delay=1.0), dict(WebInterval=1), 2.1, 1.1),
+            ("done after two seconds", dict(delay=2.0), dict(WebInterval=1), 3.1, 2.1),
+            ("done at once, longest load shorter", {}, dict(WebInterval=3, WebMaxInterval=1), 3.1, 3.1),
+            ("never done", dict(never_finish=True), dict(WebInterval=3, WebMaxInterval=2), 2.1, 3.1),
         ]
-        for name, page, settings, gap in cases:
-            with self.subTest(page=name, **settings), WebServer() as server:
+        for (name, page, settings, gap_as_loading, gap_when_ready), preload in itertools.product(cases, (0, 1)):
+            gap = gap_when_ready if preload else gap_as_loading
+            with self.subTest(page=name, WebPreload=preload, **settings), WebServer() as server:
                 url = server.page("/page", html_page(css(GREEN)), **page)
-                with self.show([url], **{"WebRandom": 0, "WebMaxInterval": 15, **settings}):
+                with self.show([url], **{"WebRandom": 0, "WebMaxInterval": 15, "WebPreload": preload, **settings}):
                     times = [when for when, _ in server.wait_for_pages(4, timeout=4 * gap + 20)]
                 self.assertEqual(len(times), 4)
                 gaps = [round(b - a, 2) for a, b in zip(times, times[1:])]
                 # The first page may take longer to show, while the browser
-                # starts; it may not take less.
-                self.assertGreater(gaps[0], gap - 0.6, f"gaps {gaps}")
+                # starts; it may not take less. Shown once ready, the first
+                # gap is the first page's load instead.
+                if not preload:
+                    self.assertGreater(gaps[0], gap - 0.6, f"gaps {gaps}")
                 for measured in gaps[1:]:
                     self.assertAlmostEqual(measured, gap, delta=0.6, msg=f"gaps {gaps}")
+
+
+class CentreTrace:
+    """Every colour the centre of the screen of `display` shows, frame by
+    frame, read back from the X server by the benchmarks' tracer
+    (bench/centre_trace.cc) from now until stop()."""
+
+    def __init__(self, display):
+        tool = os.environ.get("WEBSAVER_CENTRE_TRACE")
+        if not tool or not os.access(tool, os.X_OK):
+            raise RuntimeError("WEBSAVER_CENTRE_TRACE must name the built centre_trace tool")
+        self.process = subprocess.Popen([tool], env=display.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+
+    def stop(self):
+        """The colours seen, in order, each as (milliseconds, (r, g, b)), and
+        how many times the screen was read."""
+        out, err = self.process.communicate(timeout=30)
+        lines = out.split("\n")
+        reads = [line for line in lines if line.startswith("reads=")]
+        if self.process.returncode != 0 or not reads:
+            raise AssertionError(f"the centre trace failed ({self.process.returncode}): {err}")
+        changes = []
+        for line in lines:
+            if line and not line.startswith("reads="):
+                when, colour = line.split()
+                changes.append((float(when), tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4))))
+        return changes, int(reads[0].split()[0].partition("=")[2])
+
+
+class ReadyPagesTest(ShowTestCase):
+    """Pages shown once ready (WebPreload): the next page loads out of sight
+    and takes the place of the one on screen in one frame."""
+
+    PAGES = (("/red", RED), ("/green", GREEN), ("/blue", BLUE))
+
+    @staticmethod
+    def scripted_page(colour):
+        """A page that shows grey while it loads, and its colour once its
+        script has drawn it, a second and a half after the page loaded."""
+        return html_page(css(LOADING_GREY), "", f"""
+            onload = () => setTimeout(() => document.body.style.background = '{css(colour)}', 1500)""")
+
+    def test_only_the_pages_final_colours_are_ever_on_screen(self):
+        finals = [colour for _, colour in self.PAGES]
+        for preload in (0, 1):
+            with self.subTest(WebPreload=preload), WebServer() as server:
+                urls = [server.page(path, self.scripted_page(colour)) for path, colour in self.PAGES]
+                # The pointer away from the centre, before the show, which a
+                # move would end.
+                self.display.xdotool("mousemove", "0", "0")
+                with self.show(urls, WebRandom=0, WebInterval=3, WebMaxInterval=15, WebPreload=preload):
+                    trace = CentreTrace(self.display)
+                    # Six pages asked for: five changes on screen at least.
+                    server.wait_for_pages(7, timeout=60)
+                    changes, reads = trace.stop()
+                self.assertGreater(reads, 1000)
+                colours = [colour for _, colour in changes]
+                first_final = next((i for i, c in enumerate(colours) if any(near(c, f) for f in finals)), None)
+                self.assertIsNotNone(first_final, f"no page showed: {changes}")
+                shown = colours[first_final:]
+                # Each change from one page's colour to another's.
+                changes_of_page = sum(1 for a, b in zip(shown, shown[1:])
+                                      if any(near(a, f) for f in finals) and any(near(b, f) for f in finals)
+                                      and not near(a, b))
+                greys = sum(1 for a, b in zip(shown, shown[1:]) if near(b, LOADING_GREY) and not near(a, b))
+                if preload:
+                    strangers = [(when, c) for when, c in changes[first_final:]
+                                 if not any(near(c, f) for f in finals)]
+                    self.assertEqual(strangers, [], f"colours other than the pages' on screen: {changes}")
+                    self.assertGreaterEqual(changes_of_page, 4, changes)
+                else:
+                    # Today's rotation: every page's loading state shows.
+                    self.assertGreaterEqual(greys, 4, changes)
+
+    def test_the_page_taken_off_screen_runs_no_more(self):
+        with WebServer() as server:
+            server.route("/poll", "", "text/plain")
+            polling = server.page("/polling", html_page(css(RED), "", "setInterval(() => fetch('/poll'), 100)"))
+            # The page after the next one answers slowly: the page before it
+            # would have all that time to go on out of sight.
+            second = server.page("/second", html_page(css(GREEN)))
+            slow = server.page("/slow", html_page(css(BLUE)), delay=1.5)
+            with self.show([polling, second, slow], WebRandom=0, WebInterval=2, WebPreload=1):
+                self.assertTrue(server.wait_for_path("/polling", count=2, timeout=40), server.paths())
+            requests = server.requests()
+        # The page that polls was put on screen when the second was asked
+        # for, and taken off when the slow one was asked for; it is asked
+        # for again out of sight one change later.
+        shown = next(when for when, path in requests if path == "/second")
+        taken_off = next(when for when, path in requests if path == "/slow")
+        again = [when for when, path in requests if path == "/polling"][1]
+        polls = [when for when, path in requests if path == "/poll"]
+        self.assertTrue(any(shown < when < taken_off for when in polls), f"the page never polled: {requests}")
+        late = [round(when - taken_off, 2) for when in polls if taken_off + 0.3 < when < again]
+        self.assertEqual(late, [], f"polls after the page was taken off screen: {requests}")
 
 
 class PageSettingsTest(ShowTestCase):

@@ -6,7 +6,7 @@
 #include "platform/c_boundary.h"
 #include "platform/exit_deadline.h"
 #include "platform/message_box.h"
-#include "platform/webkit_browser.h"
+#include "platform/webkit_show_browser.h"
 #include "platform/widget_style.h"
 #include "show/input_rules.h"
 
@@ -33,19 +33,21 @@ void AtCBoundary(const char* what, OnFailure on_failure, Step step) {
 // where the two share a window.
 class MonitorBrowser : public WebBrowser {
  public:
-  MonitorBrowser(MonitorCover& cover, int monitor_id, BrowserEvents& events, const WebsiteData& data)
+  MonitorBrowser(MonitorCover& cover, int monitor_id, BrowserEvents& events, const WebsiteData& data, bool preload)
       : box_(GTK_WIDGET(g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)))) {
     cover.HoldMonitorPage(monitor_id, box_.get());
     gtk_widget_show(box_.get());
     GtkWindow* window = cover.PagesWindow();
     GtkWidget* focus = gtk_window_get_focus(window);
-    browser_.emplace(GTK_BOX(box_.get()), events, data, /*in_host=*/false);
+    browser_.emplace(GTK_BOX(box_.get()), events, data, /*in_host=*/false, preload);
     if (focus) gtk_window_set_focus(window, focus);
   }
 
   BrowserOptions Options() const override { return browser_->Options(); }
   void SetOptions(const BrowserOptions& options) override { browser_->SetOptions(options); }
   void Navigate(const std::string& address) override { browser_->Navigate(address); }
+  void Preload(const std::string& address) override { browser_->Preload(address); }
+  void ShowPreloaded() override { browser_->ShowPreloaded(); }
 
  private:
   struct WidgetDestroy {
@@ -58,7 +60,7 @@ class MonitorBrowser : public WebBrowser {
 
   // Outlives the browser, whose view it holds.
   OwnedWidget box_;
-  std::optional<WebKitBrowser> browser_;
+  std::optional<WebKitShowBrowser> browser_;
 };
 
 InputEvent InputEventOf(const GdkEvent* event) {
@@ -184,17 +186,18 @@ void TWebFullscreenForm::OnDestroyed(GtkWidget*, TWebFullscreenForm* form) {
   AtCBoundary("stopping the show", OnFailure::kEnd, [form] { form->show_.Stop(); });
 }
 
-std::unique_ptr<WebBrowser> TWebFullscreenForm::CreateWebBrowser(BrowserEvents& events) {
+std::unique_ptr<WebBrowser> TWebFullscreenForm::CreateWebBrowser(BrowserEvents& events, bool preload) {
   try {
-    return std::make_unique<WebKitBrowser>(GTK_BOX(browser_area_), events, website_data_, hosted_);
+    return std::make_unique<WebKitShowBrowser>(GTK_BOX(browser_area_), events, website_data_, hosted_, preload);
   } catch (...) {
     return nullptr;
   }
 }
 
-std::unique_ptr<WebBrowser> TWebFullscreenForm::CreateMonitorBrowser(int monitor_id, BrowserEvents& events) {
+std::unique_ptr<WebBrowser> TWebFullscreenForm::CreateMonitorBrowser(int monitor_id, BrowserEvents& events,
+                                                                     bool preload) {
   try {
-    return std::make_unique<MonitorBrowser>(cover_, monitor_id, events, website_data_);
+    return std::make_unique<MonitorBrowser>(cover_, monitor_id, events, website_data_, preload);
   } catch (...) {
     return nullptr;
   }

@@ -59,9 +59,9 @@ class TWebFullscreenForm : public ShowWindow {
   void Stop();
 
   // ShowWindow.
-  std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& events) override;
+  std::unique_ptr<WebBrowser> CreateWebBrowser(BrowserEvents& events, bool preload) override;
   std::vector<int> OtherMonitorIds() override { return cover_.OtherMonitorIds(); }
-  std::unique_ptr<WebBrowser> CreateMonitorBrowser(int monitor_id, BrowserEvents& events) override;
+  std::unique_ptr<WebBrowser> CreateMonitorBrowser(int monitor_id, BrowserEvents& events, bool preload) override;
   void ShowStatusBar(bool visible) override;
   void SetStatusText(const std::string& text) override;
   void SetScreenSaverRunning(bool running) override;

@@ -1,0 +1,147 @@
+#include "platform/webkit_show_browser.h"
+
+#include <optional>
+#include <utility>
+
+#include "platform/webkit_browser.h"
+
+namespace websaver {
+namespace {
+
+constexpr char kEmptyPage[] = "about:blank";
+
+}  // namespace
+
+// One of the pages: its browser, and what it reports, told apart from the
+// other page's.
+class WebKitShowBrowser::Page : private BrowserEvents {
+ public:
+  Page(WebKitShowBrowser& owner, GtkBox* box, const WebsiteData& data, bool in_host)
+      : owner_(owner), box_(GTK_WIDGET(box)) {
+    browser_.emplace(box, static_cast<BrowserEvents&>(*this), data, in_host);
+  }
+
+  WebKitBrowser& Browser() { return *browser_; }
+  GtkWidget* Box() const { return box_; }
+
+  void Navigate(const std::string& address) {
+    if (emptying_) {
+      waiting_ = address;
+      return;
+    }
+    holds_page_ = true;
+    browser_->Navigate(address);
+  }
+
+  // Loads the empty page, whose end is not reported; a Navigate meanwhile
+  // waits for it.
+  void Empty() {
+    if (!holds_page_) return;
+    holds_page_ = false;
+    emptying_ = true;
+    browser_->Navigate(kEmptyPage);
+  }
+
+  bool HasFocus() const { return gtk_widget_has_focus(GTK_WIDGET(browser_->View())); }
+  void TakeFocus() { gtk_widget_grab_focus(GTK_WIDGET(browser_->View())); }
+  std::string Title() const {
+    const char* title = webkit_web_view_get_title(browser_->View());
+    return title ? title : "";
+  }
+
+ private:
+  bool NewWindowRequested() override { return owner_.events_.NewWindowRequested(); }
+  void PageLoaded() override {
+    if (emptying_) {
+      Emptied();
+    } else if (owner_.IsShown(*this)) {
+      owner_.events_.PageLoaded();
+    } else {
+      owner_.events_.PreloadedPageLoaded();
+    }
+  }
+  // The page on screen stays until it is replaced; an empty page given up
+  // is as good as loaded.
+  void PageGivenUp() override {
+    if (emptying_) {
+      Emptied();
+    } else if (!owner_.IsShown(*this)) {
+      owner_.events_.PageGivenUp();
+    }
+  }
+  void Emptied() {
+    emptying_ = false;
+    if (waiting_) Navigate(*std::exchange(waiting_, std::nullopt));
+  }
+  void DialogRaised(BrowserDialog& dialog) override { owner_.events_.DialogRaised(dialog); }
+  void StatusTextChanged(const std::string& text) override {
+    if (owner_.IsShown(*this)) owner_.events_.StatusTextChanged(text);
+  }
+
+  WebKitShowBrowser& owner_;
+  GtkWidget* box_;
+  std::optional<WebKitBrowser> browser_;
+  // Whether a page other than the empty one was asked for since the last
+  // Empty.
+  bool holds_page_ = false;
+  bool emptying_ = false;
+  std::optional<std::string> waiting_;
+};
+
+WebKitShowBrowser::WebKitShowBrowser(GtkBox* box, BrowserEvents& events, const WebsiteData& data, bool in_host,
+                                     bool preload)
+    : events_(events) {
+  if (!preload) {
+    pages_[0] = std::make_unique<Page>(*this, box, data, in_host);
+    return;
+  }
+  // Kept alive by us too, as WebKitBrowser keeps its view: a host may
+  // destroy the window before the browser goes.
+  overlay_ = GTK_WIDGET(g_object_ref_sink(gtk_overlay_new()));
+  gtk_box_pack_start(box, overlay_, TRUE, TRUE, 0);
+  gtk_widget_show(overlay_);
+  // The one out of sight first, below; the one on screen last, above, and
+  // with the keyboard, which each page takes when it is made.
+  for (std::size_t index : {1, 0}) {
+    GtkWidget* page_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), page_box);
+    gtk_widget_show(page_box);
+    pages_[index] = std::make_unique<Page>(*this, GTK_BOX(page_box), data, in_host);
+  }
+}
+
+WebKitShowBrowser::~WebKitShowBrowser() {
+  for (auto& page : pages_) page.reset();
+  if (!overlay_) return;
+  gtk_widget_destroy(overlay_);
+  g_object_unref(overlay_);
+}
+
+BrowserOptions WebKitShowBrowser::Options() const { return Shown().Browser().Options(); }
+
+void WebKitShowBrowser::SetOptions(const BrowserOptions& options) {
+  for (auto& page : pages_) {
+    if (page) page->Browser().SetOptions(options);
+  }
+}
+
+void WebKitShowBrowser::Navigate(const std::string& address) { Shown().Navigate(address); }
+
+void WebKitShowBrowser::Preload(const std::string& address) {
+  if (overlay_) OutOfSight().Navigate(address);
+}
+
+void WebKitShowBrowser::ShowPreloaded() {
+  if (!overlay_) return;
+  Page& leaving = Shown();
+  Page& coming = OutOfSight();
+  const bool had_focus = leaving.HasFocus();
+  // The last overlay is drawn last, above the other.
+  gtk_overlay_reorder_overlay(GTK_OVERLAY(overlay_), coming.Box(), -1);
+  shown_ = 1 - shown_;
+  if (had_focus) coming.TakeFocus();
+  events_.StatusTextChanged(coming.Title());
+  leaving.Empty();
+}
+
+}  // namespace websaver
