@@ -438,11 +438,12 @@ class BadPageTest(ShowTestCase):
                 try { Notification.requestPermission() } catch (e) {}
                 try { navigator.mediaDevices.getUserMedia({video: true}).catch(() => {}) } catch (e) {}"""), {}),
         ]
-        for name, bad, settings in cases:
-            with self.subTest(page=name), WebServer() as server:
+        for (name, bad, settings), preload in itertools.product(cases, (0, 1)):
+            with self.subTest(page=name, WebPreload=preload), WebServer() as server:
                 good = server.page("/good", html_page(css(GREEN)))
                 entries = [good, bad(server)]
-                with self.show(entries, WebRandom=0, WebInterval=0, WebMaxInterval=2, **settings) as show:
+                with self.show(entries, WebRandom=0, WebInterval=0, WebMaxInterval=2, WebPreload=preload,
+                               **settings) as show:
                     most_windows = []
                     deadline = time.monotonic() + 30
                     while time.monotonic() < deadline and len(server.times_of("/good")) < 3:
