@@ -42,7 +42,7 @@ class WebKitShowBrowser::Page : private BrowserEvents {
     browser_->Navigate(kEmptyPage);
   }
 
-  bool HasFocus() const { return gtk_widget_has_focus(GTK_WIDGET(browser_->View())); }
+  bool HasFocus() const { return gtk_widget_is_focus(GTK_WIDGET(browser_->View())); }
   void TakeFocus() { gtk_widget_grab_focus(GTK_WIDGET(browser_->View())); }
   std::string Title() const {
     const char* title = webkit_web_view_get_title(browser_->View());

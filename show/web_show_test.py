@@ -89,11 +89,11 @@ class Show:
                 return shot
             time.sleep(0.2)
 
-    def press_key(self):
+    def press_key(self, key="space"):
         window = self.wait_for_window()
         self.display.xdotool("windowactivate", window)
         self.display.xdotool("windowfocus", "--sync", window)
-        self.display.xdotool("key", "space")
+        self.display.xdotool("key", key)
 
     def click(self, x, y):
         self.display.xdotool("mousemove", str(x), str(y), "click", "1")
@@ -284,6 +284,22 @@ class ReadyPagesTest(ShowTestCase):
         self.assertTrue(any(shown < when < taken_off for when in polls), f"the page never polled: {requests}")
         late = [round(when - taken_off, 2) for when in polls if taken_off + 0.3 < when < again]
         self.assertEqual(late, [], f"polls after the page was taken off screen: {requests}")
+
+
+    def test_the_page_put_on_screen_has_the_keys(self):
+        with WebServer() as server:
+            script = "addEventListener('keydown', () => fetch('/key' + location.pathname), true)"
+            server.route("/key/one", "", "text/plain")
+            server.route("/key/two", "", "text/plain")
+            one = server.page("/one", html_page(css(RED), "", script))
+            two = server.page("/two", html_page(css(GREEN), "", script))
+            # Keys but Escape go to the page.
+            with self.show([one, two], WebRandom=0, WebInterval=3, WebPreload=1, OnlyEscKeyExit=1) as show:
+                # The first page asked for again: the second is on screen.
+                self.assertTrue(server.wait_for_path("/one", count=2, timeout=40), server.paths())
+                show.press_key("a")
+                self.assertTrue(server.wait_for_path("/key/two", timeout=10), server.paths())
+            self.assertNotIn("/key/one", server.paths())
 
 
 class PageSettingsTest(ShowTestCase):
