@@ -49,13 +49,7 @@ class OtherMonitors::MonitorPages : private BrowserEvents {
     if (rotation_) rotation_->Tick();
   }
   // Asks for `address` on screen, or with WebPreload out of sight.
-  void Request(const std::string& address) {
-    if (setting_.WebPreload) {
-      browser_->Preload(address);
-    } else {
-      browser_->Navigate(address);
-    }
-  }
+  void Request(const std::string& address) { RequestPage(*browser_, address, setting_.WebPreload); }
   void ShowPreloaded() { browser_->ShowPreloaded(); }
 
  private:

@@ -65,4 +65,13 @@ class WebBrowser {
   virtual void ShowPreloaded() = 0;
 };
 
+// Asks `browser` for `address`: out of sight when `preload`, else on screen.
+inline void RequestPage(WebBrowser& browser, const std::string& address, bool preload) {
+  if (preload) {
+    browser.Preload(address);
+  } else {
+    browser.Navigate(address);
+  }
+}
+
 }  // namespace websaver

@@ -112,11 +112,7 @@ void WebShow::SetSaverRunning(bool ending, bool change_cursor) {
 void WebShow::Navigate(const std::string& entry) {
   if (!IE1) return;
   const std::string address = NavigationAddress(entry);
-  if (setting_.WebPreload) {
-    IE1->Preload(address);
-  } else {
-    IE1->Navigate(address);
-  }
+  RequestPage(*IE1, address, setting_.WebPreload);
   others_.PrimaryNavigated(address);
 }
 
