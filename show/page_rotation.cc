@@ -87,11 +87,14 @@ void PageRotation::ShowNextPage() {
 // The page on screen and the one loading out of sight each have their own
 // count; on the tick that puts the next page on screen neither counts.
 void PageRotation::TickPreloading() {
+  const bool time_up = show_ticks_ == -1 || show_ticks_ >= SecondsAsTicks(setting_.WebInterval);
   if (!preloading_) {
+    // Nothing out of sight yet (the first tick, or a page given up there):
+    // asked for now, while the page on screen keeps its count.
+    if (!time_up) ++show_ticks_;
     PreloadNextPage();
     return;
   }
-  const bool time_up = show_ticks_ == -1 || show_ticks_ >= SecondsAsTicks(setting_.WebInterval);
   const bool next_ready = !loading_ || load_ticks_ >= SecondsAsTicks(setting_.WebMaxInterval);
   if (time_up && next_ready) {
     ShowPreloadedPage();

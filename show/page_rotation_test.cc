@@ -241,18 +241,45 @@ TEST(PageRotation, SkippedEntryWaitsUntilEveryOtherHadItsTurn) {
       // The same page twice in the list, once in other letters: both wait.
       {{"A", "B", "a", "C"}, {0}, {"A", "B", "B", "B", "a", "B"}},
   };
-  for (const Case& c : cases) {
-    Rotation show(c.web);
-    for (int request = 0; request < static_cast<int>(c.shown.size()); ++request) {
-      show.TicksToNextRequest();
-      if (std::ranges::find(c.skipped, request) != c.skipped.end()) {
-        show.rotation().SkipCurrent();
-      } else {
-        show.rotation().DocumentComplete();
+  for (bool preload : {false, true}) {
+    for (const Case& c : cases) {
+      Rotation show(c.web, false, 10, 15, preload);
+      for (int request = 0; request < static_cast<int>(c.shown.size()); ++request) {
+        show.TicksToNextRequest();
+        if (std::ranges::find(c.skipped, request) != c.skipped.end()) {
+          show.rotation().SkipCurrent();
+        } else {
+          show.Complete();
+        }
       }
+      EXPECT_EQ(show.requests(), c.shown) << ::testing::PrintToString(c.web) << " WebPreload " << preload;
     }
-    EXPECT_EQ(show.requests(), c.shown) << ::testing::PrintToString(c.web);
   }
+}
+
+TEST(PageRotation, PreloadSkipsThePageOutOfSightAndKeepsTheOneOnScreen) {
+  Rotation show({"A", "B", "C"}, false, 10, 15, /*preload=*/true);
+  show.TicksToNextRequest();
+  show.Complete();
+  show.TicksToNextShown();  // A on screen, B asked for
+  for (int i = 0; i < 20; ++i) show.rotation().Tick();
+  show.rotation().SkipCurrent();
+  EXPECT_EQ(show.TicksToNextRequest(), 1);
+  EXPECT_THAT(show.requests(), ElementsAre("A", "B", "C"));
+  EXPECT_EQ(show.rotation().CurrentUrl(), "A");
+  show.Complete();
+  // A keeps its time: 101 ticks in all, 21 of them gone.
+  EXPECT_EQ(show.TicksToNextShown(), 80);
+  EXPECT_THAT(show.requests(), ElementsAre("A", "B", "C", "A"));
+}
+
+TEST(PageRotation, PreloadSkippedPageWithNoOtherToGiveWayToGoesOnScreenAsItIs) {
+  Rotation show({"only"}, false, 10, 15, /*preload=*/true);
+  show.TicksToNextRequest();
+  show.rotation().SkipCurrent();
+  EXPECT_FALSE(show.rotation().Loading());
+  EXPECT_EQ(show.TicksToNextShown(), 1);
+  EXPECT_THAT(show.requests(), ElementsAre("only", "only"));
 }
 
 TEST(PageRotation, SkippedPageWithNoOtherToGiveWayToStaysItsInterval) {
