@@ -60,12 +60,12 @@ class WebKitShowBrowser::Page : private BrowserEvents {
       owner_.events_.PreloadedPageLoaded();
     }
   }
-  // The page on screen stays until it is replaced; an empty page given up
-  // is as good as loaded.
+  // With preloading the page on screen stays until it is replaced; an
+  // empty page given up is as good as loaded.
   void PageGivenUp() override {
     if (emptying_) {
       Emptied();
-    } else if (!owner_.IsShown(*this)) {
+    } else if (!owner_.overlay_ || !owner_.IsShown(*this)) {
       owner_.events_.PageGivenUp();
     }
   }

@@ -14,7 +14,8 @@
 // they report goes to the show's BrowserEvents: a document's end as
 // PageLoaded from the page on screen and as PreloadedPageLoaded from the
 // other (never that of the about:blank); a page given up from the page out
-// of sight only; new windows and dialogs from either; the status text from
+// of sight only (from the one page without preloading); new windows and
+// dialogs from either; the status text from
 // the page on screen only, and the title of the page put on screen when it
 // is put there. The keyboard goes with the
 // page on screen when the page before had it.
