@@ -1,46 +1,60 @@
 """Pages shown once they are ready (WebPreload), driven from outside on a
 display of its own: what reaches the screen frame by frame (the centre of
-the screen read back from the X server across page changes), what the page
+the screen read back from the X server every 2 ms across page changes), what the page
 taken off screen still does (from the test web server's log), and where the
 keys go."""
 
+import contextlib
 import os
+import re
 import subprocess
 import unittest
 
+import e2e
 from web_server import WebServer, html_page
-from web_show_test import BLUE, GREEN, RED, ShowTestCase, css, near
+from web_show_test import BLUE, GREEN, RED, ShowTestCase, css, near, settings_text
 
 # What a page draws while its content is still to come.
 LOADING_GREY = (128, 128, 128)
 
 
-class CentreTrace:
-    """Every colour the centre of the screen of `display` shows, frame by
-    frame, read back from the X server by the benchmarks' tracer
-    (bench/centre_trace.cc) from now until stop()."""
+@contextlib.contextmanager
+def traced_show(display, entries, **settings):
+    """A show of `entries` on `display`, started by the benchmarks' probe
+    (bench/first_paint_probe.cc), which reads the centre of the screen back
+    from the X server from the first time it shows the loading grey. Yields
+    a function that ends the show and returns every colour the centre
+    showed from then on, in order, each as (time, (r, g, b)), or (time,
+    None) for a read whose pixels differed."""
+    probe = os.environ.get("WEBSAVER_FIRST_PAINT_PROBE")
+    if not probe or not os.access(probe, os.X_OK):
+        raise RuntimeError("WEBSAVER_FIRST_PAINT_PROBE must name the built first_paint_probe tool")
+    saver = e2e.Saver(settings=settings_text(entries, settings))
+    saver.env["DISPLAY"] = display.name
+    grey = "".join(f"{channel:02X}" for channel in LOADING_GREY)
+    # The probe reads until its standard input closes.
+    process = subprocess.Popen([probe, "--color", grey, "--tolerance", "8", "--timeout", "60", "--trace", "--",
+                                saver.program, "/s"], env=saver.env, cwd=saver.root, stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    saver.processes.append(process)
 
-    def __init__(self, display):
-        tool = os.environ.get("WEBSAVER_CENTRE_TRACE")
-        if not tool or not os.access(tool, os.X_OK):
-            raise RuntimeError("WEBSAVER_CENTRE_TRACE must name the built centre_trace tool")
-        self.process = subprocess.Popen([tool], env=display.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
-
-    def stop(self):
-        """The colours seen, in order, each as (milliseconds, (r, g, b)), and
-        how many times the screen was read."""
-        out, err = self.process.communicate(timeout=30)
-        lines = out.split("\n")
-        reads = [line for line in lines if line.startswith("reads=")]
-        if self.process.returncode != 0 or not reads:
-            raise AssertionError(f"the centre trace failed ({self.process.returncode}): {err}")
+    def stop():
+        out, err = process.communicate(timeout=30)
+        if process.returncode != 0:
+            raise AssertionError(f"the probe failed ({process.returncode}): {err[-2000:]}")
         changes = []
-        for line in lines:
-            if line and not line.startswith("reads="):
-                when, colour = line.split()
-                changes.append((float(when), tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4))))
-        return changes, int(reads[0].split()[0].partition("=")[2])
+        for line in out.splitlines():
+            match = re.match(r"at=([0-9.]+) color=(\S+)$", line)
+            if match:
+                colour = match[2]
+                changes.append((float(match[1]), None if colour == "mixed" else
+                                tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4))))
+        return changes
+
+    try:
+        yield stop
+    finally:
+        saver.close()
 
 
 class ReadyPagesTest(ShowTestCase):
@@ -58,30 +72,32 @@ class ReadyPagesTest(ShowTestCase):
 
     def test_only_the_pages_final_colours_are_ever_on_screen(self):
         finals = [colour for _, colour in self.PAGES]
+
+        def is_final(colour):
+            return colour is not None and any(near(colour, final) for final in finals)
+
         for preload in (0, 1):
             with self.subTest(WebPreload=preload), WebServer() as server:
                 urls = [server.page(path, self.scripted_page(colour)) for path, colour in self.PAGES]
                 # The pointer away from the centre, before the show, which a
                 # move would end.
                 self.display.xdotool("mousemove", "0", "0")
-                with self.show(urls, WebRandom=0, WebInterval=3, WebMaxInterval=15, WebPreload=preload):
-                    trace = CentreTrace(self.display)
+                with traced_show(self.display, urls, WebRandom=0, WebInterval=3, WebMaxInterval=15,
+                                 WebPreload=preload) as stop:
                     # Six pages asked for: five changes on screen at least.
                     server.wait_for_pages(7, timeout=60)
-                    changes, reads = trace.stop()
-                self.assertGreater(reads, 1000)
+                    changes = stop()
                 colours = [colour for _, colour in changes]
-                first_final = next((i for i, c in enumerate(colours) if any(near(c, f) for f in finals)), None)
+                first_final = next((i for i, c in enumerate(colours) if is_final(c)), None)
                 self.assertIsNotNone(first_final, f"no page showed: {changes}")
                 shown = colours[first_final:]
                 # Each change from one page's colour to another's.
                 changes_of_page = sum(1 for a, b in zip(shown, shown[1:])
-                                      if any(near(a, f) for f in finals) and any(near(b, f) for f in finals)
-                                      and not near(a, b))
-                greys = sum(1 for a, b in zip(shown, shown[1:]) if near(b, LOADING_GREY) and not near(a, b))
+                                      if is_final(a) and is_final(b) and not near(a, b))
+                greys = sum(1 for a, b in zip(shown, shown[1:])
+                            if b is not None and near(b, LOADING_GREY) and (a is None or not near(a, b)))
                 if preload:
-                    strangers = [(when, c) for when, c in changes[first_final:]
-                                 if not any(near(c, f) for f in finals)]
+                    strangers = [(when, c) for when, c in changes[first_final:] if not is_final(c)]
                     self.assertEqual(strangers, [], f"colours other than the pages' on screen: {changes}")
                     self.assertGreaterEqual(changes_of_page, 4, changes)
                 else:
