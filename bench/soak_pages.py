@@ -11,8 +11,9 @@ dead one, which looks the same otherwise.
 
 Some pages are heavy on purpose: four images of 4096 x 4096 pixels, a
 photograph of noise of 12 MiB, a canvas animation, 20,000 elements, frames,
-local storage filled up, an answer that takes two seconds, and a page that
-leaks memory for as long as it is shown.
+local storage filled up, an image that takes two seconds to come (its page
+paints at once but finishes loading late), and a page that leaks memory for
+as long as it is shown.
 """
 
 import colorsys
@@ -119,9 +120,8 @@ HEAVY = {
     13: ("three frames", _FRAMES, ""),
     15: ("a CSS animation over text", _TEXT, ""),
     17: ("local storage filled up", "storage", _STORAGE_SCRIPT),
-    19: ("an answer that takes 2 s", "slow", ""),
+    19: ("an image that takes 2 s to come", "<img src='/slow.png' width=200 height=150>", ""),
 }
-SLOW = {19: 2.0}
 
 
 def page_html(number, serial):
@@ -150,6 +150,9 @@ class SoakPages:
         for n in range(4):
             server.route("/large%d.png" % n, large, "image/png")
         server.route("/noise.png", png(2048, 2048, lambda y: os.urandom(2048 * 3)), "image/png")
+        # Slow to come, not to paint: a page comes back after its process was
+        # killed as soon as its own answer does.
+        server.route("/slow.png", png(200, 150, lambda y: b"\x80" * 600), "image/png", delay=2.0)
 
     def urls(self):
         return [self.server.url("/soak%02d.html" % number) for number in range(PAGE_COUNT)]
@@ -159,7 +162,7 @@ class SoakPages:
             with self._lock:
                 serial = len(self._served) + 1
                 self._served.append((time.monotonic(), serial, number))
-            return Route(page_html(number, serial), "text/html; charset=utf-8", delay=SLOW.get(number, 0.0))
+            return Route(page_html(number, serial), "text/html; charset=utf-8")
 
         return respond
 
