@@ -94,11 +94,7 @@ class RecoveryTest(ShowTestCase):
             good = server.page("/good", html_page(css(GREEN)))
             with self.show([leak, good], WebRandom=0, WebInterval=600, WebMaxInterval=600,
                            WebMemoryLimit=300) as show:
-                # Only the end of its process moves the show on from it.
-                self.wait_for_colour_since(show, GREEN, time.monotonic(), timeout=60)
-                self.assertEqual(server.page_order()[-1], "/good", server.paths())
-                self.assertGreaterEqual(server.page_order().count("/leak"), 2, server.paths())
-                self.assertIsNone(show.process.poll(), "the show ended")
+                self.assert_comes_back_then_gives_way(server, show, "/leak")
 
     def test_a_page_that_stops_answering_while_shown_comes_back_then_is_skipped(self):
         with WebServer() as server:
@@ -106,29 +102,43 @@ class RecoveryTest(ShowTestCase):
                 onload = () => setTimeout(() => { for (;;) {} }, 500);"""))
             good = server.page("/good", html_page(css(GREEN)))
             with self.show([stuck, good], WebRandom=0, WebInterval=600, WebMaxInterval=600) as show:
-                self.wait_for_colour_since(show, GREEN, time.monotonic(), timeout=60)
-                self.assertEqual(server.page_order(), ["/stuck", "/stuck", "/good"])
-                self.assertIsNone(show.process.poll(), "the show ended")
+                self.assert_comes_back_then_gives_way(server, show, "/stuck")
 
+    def assert_comes_back_then_gives_way(self, server, show, path):
+        """The page at `path` is asked for again once its process ended,
+        then the show goes on: the next page, green, is on screen."""
+        self.assertTrue(server.wait_for_path(path, count=2, timeout=60), server.paths())
+        self.wait_for_colour_since(show, GREEN, time.monotonic(), timeout=60)
+        # Only the page's being given up moves the show on from it.
+        self.assertEqual(server.page_order(), [path, path, "/good"])
+        self.assertIsNone(show.process.poll(), "the show ended")
 
 
 class NoPileUpTest(ShowTestCase):
     def test_pages_of_other_sites_leave_no_processes_behind(self):
-        with WebServer() as server:
-            # Two sites on the same server: the loopback address and its name.
-            first = server.page("/a", html_page(css(RED)))
-            second = server.page("/b", html_page(css(GREEN))).replace("127.0.0.1", "localhost")
-            with self.show([first, second], WebRandom=0, WebInterval=0, WebMaxInterval=5) as show:
-                self.assertEqual(len(server.wait_for_pages(6, timeout=30)), 6, server.paths())
-                settled = len(web_processes(show.process.pid))
-                most = settled
-                while len(server.page_requests()) < 40 and show.process.poll() is None:
-                    most = max(most, len(web_processes(show.process.pid)))
-                    time.sleep(0.1)
-                self.assertGreaterEqual(len(server.page_requests()), 40, server.paths())
-                # A process may be started ahead for the next page; nothing
-                # grows with the pages shown.
-                self.assertLessEqual(most, settled + 1, f"{settled} processes grew to {most}")
+        # With pages loaded out of sight too: the second view holds no more.
+        for preload in (0, 1):
+            with self.subTest(WebPreload=preload), WebServer() as server:
+                # Two sites on the same server: the loopback address and its
+                # name.
+                first = server.page("/a", html_page(css(RED)))
+                second = server.page("/b", html_page(css(GREEN))).replace("127.0.0.1", "localhost")
+                with self.show([first, second], WebRandom=0, WebInterval=0, WebMaxInterval=5,
+                               WebPreload=preload) as show:
+                    self.assertEqual(len(server.wait_for_pages(6, timeout=30)), 6, server.paths())
+                    # The most processes over the next pages, and over the
+                    # many after them.
+                    settled = most = 0
+                    while len(server.page_requests()) < 40 and show.process.poll() is None:
+                        count = len(web_processes(show.process.pid))
+                        if len(server.page_requests()) < 12:
+                            settled = max(settled, count)
+                        most = max(most, count)
+                        time.sleep(0.1)
+                    self.assertGreaterEqual(len(server.page_requests()), 40, server.paths())
+                    # A process may be started ahead for the next page;
+                    # nothing grows with the pages shown.
+                    self.assertLessEqual(most, settled + 1, f"{settled} processes grew to {most}")
 
 if __name__ == "__main__":
     unittest.main()
