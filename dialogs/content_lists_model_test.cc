@@ -14,6 +14,18 @@ namespace {
 using Keys = std::vector<ContentKey>;
 using testing::TempDir;
 
+// What OK does to the settings file `text`: writes `written`, or nothing
+// when that is null.
+void ExpectWritten(const ContentTabModel& tab, const char* text, const char* written) {
+  const IniTextEdit edit = tab.Edit();
+  if (!written) {
+    EXPECT_FALSE(edit) << text;
+    return;
+  }
+  ASSERT_TRUE(edit) << text;
+  EXPECT_EQ(edit(text), written) << text;
+}
+
 // A saver in <temp>/savers/ with a song beside it and a page and a folder
 // of shortcuts elsewhere.
 class ContentListsModelTest : public ::testing::Test {
@@ -184,13 +196,7 @@ TEST_F(ContentListsModelTest, OkWritesWebMonitorsOnlyWhenChanged) {
     EXPECT_EQ(tab.WebMonitors(), c.read) << c.text;
     tab.SetWebMonitors(c.chosen);
     EXPECT_EQ(tab.WebMonitors(), c.chosen) << c.text;
-    const IniTextEdit edit = tab.Edit();
-    if (!c.written) {
-      EXPECT_FALSE(edit) << c.text;
-      continue;
-    }
-    ASSERT_TRUE(edit) << c.text;
-    EXPECT_EQ(edit(c.text), c.written) << c.text;
+    ExpectWritten(tab, c.text, c.written);
   }
 }
 
@@ -229,13 +235,7 @@ TEST_F(ContentListsModelTest, OkWritesWebPreloadOnlyWhenChanged) {
     ContentTabModel tab(c.text, location_, 0, c.read);
     EXPECT_EQ(tab.WebPreload(), c.read) << c.text;
     tab.SetWebPreload(c.chosen);
-    const IniTextEdit edit = tab.Edit();
-    if (!c.written) {
-      EXPECT_FALSE(edit) << c.text;
-      continue;
-    }
-    ASSERT_TRUE(edit) << c.text;
-    EXPECT_EQ(edit(c.text), c.written) << c.text;
+    ExpectWritten(tab, c.text, c.written);
   }
 }
 

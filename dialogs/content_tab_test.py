@@ -55,6 +55,16 @@ def near(colour, expected, tolerance=8):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
+def ok_adds_to_set(test, dialog, line, saved):
+    """Clicks OK, and checks that the file is `saved` with `line` added to
+    its [Set] section, and nothing else changed; returns the file."""
+    dialog.click((OK[0] + 36, OK[1] + 12))
+    data = dialog.ended()
+    test.assertIn(line, sections(data)["Set"])
+    test.assertEqual(data.replace(line + b"\r\n", b"", 1), saved)
+    return data
+
+
 class ContentTab:
     """The tab of `dialog`, opened by a click on it."""
 
@@ -225,10 +235,7 @@ class OtherMonitorsTest(unittest.TestCase):
         tab = ContentTab(dialog)
         tab.choose_monitors(bus, "Pages of their own")
         e2e.screenshot("config-dialog-other-monitors", window=dialog.window, env=os.environ)
-        dialog.click((OK[0] + 36, OK[1] + 12))
-        data = dialog.ended()
-        self.assertIn(b"WebMonitors=2", sections(data)["Set"])
-        self.assertEqual(data.replace(b"WebMonitors=2\r\n", b"", 1), saved)
+        data = ok_adds_to_set(self, dialog, b"WebMonitors=2", saved)
 
         dialog.open()
         tab = ContentTab(dialog)
@@ -266,10 +273,7 @@ class ShownWhenReadyTest(unittest.TestCase):
         x, y, width, height = self.check_box(tab, bus)["screen"]
         dialog.send("mousemove", str(x + 8), str(y + height // 2), "click", "1")
         e2e.screenshot("config-dialog-shown-when-ready", window=dialog.window, env=os.environ)
-        dialog.click((OK[0] + 36, OK[1] + 12))
-        data = dialog.ended()
-        self.assertIn(b"WebPreload=1", sections(data)["Set"])
-        self.assertEqual(data.replace(b"WebPreload=1\r\n", b"", 1), saved)
+        data = ok_adds_to_set(self, dialog, b"WebPreload=1", saved)
 
         dialog.open()
         tab = ContentTab(dialog)
