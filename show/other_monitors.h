@@ -69,9 +69,6 @@ class OtherMonitors {
  private:
   class MonitorPages;
 
-  // Makes the browser of the monitor `id`, the `position`-th other one;
-  // nullptr when it cannot be made.
-  std::unique_ptr<MonitorPages> MakePages(int id, std::size_t position);
   // WebMonitors 1: a monitor that came during the show is sent the show
   // browser's pages.
   void CatchUpWithPrimary(MonitorPages& monitor);
