@@ -95,27 +95,20 @@ WebKitShowBrowser::WebKitShowBrowser(GtkBox* box, BrowserEvents& events, const W
     pages_[0] = std::make_unique<Page>(*this, box, data, in_host);
     return;
   }
-  // Kept alive by us too, as WebKitBrowser keeps its view: a host may
-  // destroy the window before the browser goes.
-  overlay_ = GTK_WIDGET(g_object_ref_sink(gtk_overlay_new()));
-  gtk_box_pack_start(box, overlay_, TRUE, TRUE, 0);
-  gtk_widget_show(overlay_);
+  overlay_.reset(GTK_WIDGET(g_object_ref_sink(gtk_overlay_new())));
+  gtk_box_pack_start(box, overlay_.get(), TRUE, TRUE, 0);
+  gtk_widget_show(overlay_.get());
   // The one out of sight first, below; the one on screen last, above, and
   // with the keyboard, which each page takes when it is made.
   for (std::size_t index : {1, 0}) {
     GtkWidget* page_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), page_box);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_.get()), page_box);
     gtk_widget_show(page_box);
     pages_[index] = std::make_unique<Page>(*this, GTK_BOX(page_box), data, in_host);
   }
 }
 
-WebKitShowBrowser::~WebKitShowBrowser() {
-  for (auto& page : pages_) page.reset();
-  if (!overlay_) return;
-  gtk_widget_destroy(overlay_);
-  g_object_unref(overlay_);
-}
+WebKitShowBrowser::~WebKitShowBrowser() = default;
 
 BrowserOptions WebKitShowBrowser::Options() const { return Shown().Browser().Options(); }
 
@@ -137,7 +130,7 @@ void WebKitShowBrowser::ShowPreloaded() {
   Page& coming = OutOfSight();
   const bool had_focus = leaving.HasFocus();
   // The last overlay is drawn last, above the other.
-  gtk_overlay_reorder_overlay(GTK_OVERLAY(overlay_), coming.Box(), -1);
+  gtk_overlay_reorder_overlay(GTK_OVERLAY(overlay_.get()), coming.Box(), -1);
   shown_ = 1 - shown_;
   if (had_focus) coming.TakeFocus();
   events_.StatusTextChanged(coming.Title());

@@ -38,6 +38,7 @@ class WebKitShowBrowser : public WebBrowser {
   // `data`, which must outlive the browser; `in_host` as WebKitBrowser.
   // Never waits and never runs the main loop.
   WebKitShowBrowser(GtkBox* box, BrowserEvents& events, const WebsiteData& data, bool in_host, bool preload);
+  // The pages go first, then the overlay that holds them.
   ~WebKitShowBrowser() override;
   WebKitShowBrowser(const WebKitShowBrowser&) = delete;
   WebKitShowBrowser& operator=(const WebKitShowBrowser&) = delete;
@@ -50,14 +51,22 @@ class WebKitShowBrowser : public WebBrowser {
 
  private:
   class Page;
+  // Kept alive by us too, as WebKitBrowser keeps its view: a host may
+  // destroy the window before the browser goes.
+  struct WidgetRelease {
+    void operator()(GtkWidget* widget) const {
+      gtk_widget_destroy(widget);
+      g_object_unref(widget);
+    }
+  };
 
   Page& Shown() const { return *pages_[shown_]; }
   Page& OutOfSight() const { return *pages_[1 - shown_]; }
   bool IsShown(const Page& page) const { return &page == pages_[shown_].get(); }
 
   BrowserEvents& events_;
-  // With preloading; owned by the box it fills.
-  GtkWidget* overlay_ = nullptr;
+  // With preloading.
+  std::unique_ptr<GtkWidget, WidgetRelease> overlay_;
   // The second only with preloading.
   std::array<std::unique_ptr<Page>, 2> pages_;
   std::size_t shown_ = 0;
