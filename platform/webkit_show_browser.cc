@@ -10,6 +10,14 @@ namespace {
 
 constexpr char kEmptyPage[] = "about:blank";
 
+// Under a page, black: a view whose process has ended draws nothing, and
+// must not let the page out of sight below show through.
+gboolean PaintBlack(GtkWidget*, cairo_t* cr, gpointer) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  return FALSE;
+}
+
 }  // namespace
 
 // One of the pages: its browser, and what it reports, told apart from the
@@ -60,13 +68,14 @@ class WebKitShowBrowser::Page : private BrowserEvents {
       owner_.events_.PreloadedPageLoaded();
     }
   }
-  // With preloading the page on screen stays until it is replaced; an
-  // empty page given up is as good as loaded.
+  // An empty page given up is as good as loaded.
   void PageGivenUp() override {
     if (emptying_) {
       Emptied();
-    } else if (!owner_.overlay_ || !owner_.IsShown(*this)) {
+    } else if (owner_.IsShown(*this)) {
       owner_.events_.PageGivenUp();
+    } else {
+      owner_.events_.PreloadedPageGivenUp();
     }
   }
   void Emptied() {
@@ -102,6 +111,7 @@ WebKitShowBrowser::WebKitShowBrowser(GtkBox* box, BrowserEvents& events, const W
   // with the keyboard, which each page takes when it is made.
   for (std::size_t index : {1, 0}) {
     GtkWidget* page_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    g_signal_connect(page_box, "draw", G_CALLBACK(PaintBlack), nullptr);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay_.get()), page_box);
     gtk_widget_show(page_box);
     pages_[index] = std::make_unique<Page>(*this, GTK_BOX(page_box), data, in_host);

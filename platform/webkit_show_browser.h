@@ -2,8 +2,8 @@
 // preloading, two stacked in the same place. Everything here runs on the
 // main thread.
 //
-// Stacked, both web views are mapped and the same size, the page on screen
-// above the one out of sight, so that WebKit takes the one below for a page
+// Stacked, both web views are mapped and the same size, each on black, the
+// page on screen above the one out of sight, so that WebKit takes the one below for a page
 // on screen too: its scripts, timers and painting run as they would there.
 // ShowPreloaded raises the page below above the other, so the next frame
 // drawn shows it where the other was; the page it covers then loads
@@ -13,9 +13,8 @@
 // Both pages share the options, rules and guards of WebKitBrowser. What
 // they report goes to the show's BrowserEvents: a document's end as
 // PageLoaded from the page on screen and as PreloadedPageLoaded from the
-// other (never that of the about:blank); a page given up from the page out
-// of sight only (from the one page without preloading); new windows and
-// dialogs from either; the status text from
+// other (never that of the about:blank); a page given up likewise, as
+// PageGivenUp or PreloadedPageGivenUp; new windows and dialogs from either; the status text from
 // the page on screen only, and the title of the page put on screen when it
 // is put there. The keyboard goes with the
 // page on screen when the page before had it.

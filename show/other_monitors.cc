@@ -63,6 +63,9 @@ class OtherMonitors::MonitorPages : private BrowserEvents {
   void PreloadedPageLoaded() override {
     if (rotation_) rotation_->PreloadComplete();
   }
+  void PreloadedPageGivenUp() override {
+    if (rotation_) rotation_->SkipPreloaded();
+  }
   void DialogRaised(BrowserDialog& dialog) override { dialog.Close(); }
   void StatusTextChanged(const std::string&) override {}
 

@@ -50,26 +50,39 @@ void PageRotation::Tick() {
 }
 
 void PageRotation::SkipCurrent() {
-  const std::string& given_up = setting_.WebPreload ? preloaded_url_ : current_url_;
-  if (given_up.empty() || (setting_.WebPreload && !preloading_)) return;
-  const ContentList& web = setting_.Web;
-  loading_ = false;
-  if (std::all_of(web.begin(), web.end(),
-                  [&](const std::string& entry) { return EqualsIgnoringCase(entry, given_up); })) {
-    // No other page to give way to: rather than being asked for again and
-    // again, it stays its time as a completed page does.
-    if (!setting_.WebPreload) show_ticks_ = 0;
+  if (current_url_.empty()) return;
+  const std::size_t others = setting_.Web.size() - 1;
+  if (setting_.WebPreload) {
+    // Its time is up: the page out of sight, whose turn was taken when it
+    // was asked for, takes its place once ready.
+    if (PassOver(current_url_, preloading_ ? others - 1 : others)) {
+      show_ticks_ = SecondsAsTicks(setting_.WebInterval);
+    }
     return;
   }
-  std::erase_if(skipped_, [&](const Skipped& skipped) { return EqualsIgnoringCase(skipped.entry, given_up); });
-  skipped_.push_back({given_up, web.size() - 1});
-  // As before the first page: the next tick asks for the next one (with
-  // WebPreload, out of sight, while the page on screen keeps its time).
-  if (setting_.WebPreload) {
-    preloading_ = false;
-  } else {
-    show_ticks_ = -1;
+  loading_ = false;
+  // As before the first page: the next tick asks for the next one. With no
+  // other page to give way to, rather than being asked for again and again,
+  // it stays its time as a completed page does.
+  show_ticks_ = PassOver(current_url_, others) ? -1 : 0;
+}
+
+void PageRotation::SkipPreloaded() {
+  if (!setting_.WebPreload || !preloading_) return;
+  loading_ = false;
+  // The next tick asks for the one after it, while the page on screen keeps
+  // its time. With no other page, it goes on screen as a completed page does.
+  if (PassOver(preloaded_url_, setting_.Web.size() - 1)) preloading_ = false;
+}
+
+bool PageRotation::PassOver(const std::string& entry, std::size_t turns) {
+  const ContentList& web = setting_.Web;
+  if (std::all_of(web.begin(), web.end(), [&](const std::string& other) { return EqualsIgnoringCase(other, entry); })) {
+    return false;
   }
+  std::erase_if(skipped_, [&](const Skipped& skipped) { return EqualsIgnoringCase(skipped.entry, entry); });
+  if (turns > 0) skipped_.push_back({entry, turns});
+  return true;
 }
 
 void PageRotation::ShowNextPage() {

@@ -61,13 +61,17 @@ class PageRotation {
   void PreloadComplete() { loading_ = false; }
 
   // The browser gave the current page up (its process kept ending): the
-  // next tick asks for the next page, and the entry is passed over until
-  // every other entry of the list has had its turn. When every entry is
-  // that page, it stays WebInterval seconds as a completed page does.
-  // With WebPreload it is the page asked for out of sight that is given up:
-  // the next tick asks for the one after it instead; when every entry is
-  // that page, it goes on screen as a completed page does.
+  // entry is passed over until every other entry of the list has had its
+  // turn, and the next tick asks for the next page; with WebPreload its time
+  // is up, so the page out of sight takes its place once ready. When every
+  // entry is that page, it stays WebInterval seconds as a completed page
+  // does (with WebPreload, what is left of them).
   void SkipCurrent();
+  // With WebPreload: the browser gave the page out of sight up. It is passed
+  // over as above and the next tick asks for the one after it, while the
+  // page on screen keeps its time; when every entry is that page, it goes
+  // on screen as a completed page does.
+  void SkipPreloaded();
 
   // The entry on screen; without WebPreload, the entry asked for last.
   const std::string& CurrentUrl() const { return current_url_; }
@@ -91,6 +95,9 @@ class PageRotation {
   std::int32_t RandomIndexOtherThanCurrent();
   std::int32_t IndexAfter(const std::string& entry) const;
   bool IsSkipped(std::int32_t index) const;
+  // Passes `entry` over for the next `turns` requests; false, and nothing
+  // passed over, when every entry is that page.
+  bool PassOver(const std::string& entry, std::size_t turns);
   // One more page asked for: the entries passed over have one turn less to
   // wait.
   void CountTurn();

@@ -60,6 +60,15 @@ class Rotation {
     }
   }
 
+  // The page asked for last is given up, as the browser reports it.
+  void GiveUp() {
+    if (setting_.WebPreload) {
+      rotation_.SkipPreloaded();
+    } else {
+      rotation_.SkipCurrent();
+    }
+  }
+
   // Requests `pages` pages, each completing at once.
   std::vector<std::string> Show(int pages) {
     for (int page = 0; page < pages; ++page) {
@@ -247,7 +256,7 @@ TEST(PageRotation, SkippedEntryWaitsUntilEveryOtherHadItsTurn) {
       for (int request = 0; request < static_cast<int>(c.shown.size()); ++request) {
         show.TicksToNextRequest();
         if (std::ranges::find(c.skipped, request) != c.skipped.end()) {
-          show.rotation().SkipCurrent();
+          show.GiveUp();
         } else {
           show.Complete();
         }
@@ -263,7 +272,7 @@ TEST(PageRotation, PreloadSkipsThePageOutOfSightAndKeepsTheOneOnScreen) {
   show.Complete();
   show.TicksToNextShown();  // A on screen, B asked for
   for (int i = 0; i < 20; ++i) show.rotation().Tick();
-  show.rotation().SkipCurrent();
+  show.GiveUp();
   EXPECT_EQ(show.TicksToNextRequest(), 1);
   EXPECT_THAT(show.requests(), ElementsAre("A", "B", "C"));
   EXPECT_EQ(show.rotation().CurrentUrl(), "A");
@@ -276,10 +285,43 @@ TEST(PageRotation, PreloadSkipsThePageOutOfSightAndKeepsTheOneOnScreen) {
 TEST(PageRotation, PreloadSkippedPageWithNoOtherToGiveWayToGoesOnScreenAsItIs) {
   Rotation show({"only"}, false, 10, 15, /*preload=*/true);
   show.TicksToNextRequest();
-  show.rotation().SkipCurrent();
+  show.GiveUp();
   EXPECT_FALSE(show.rotation().Loading());
   EXPECT_EQ(show.TicksToNextShown(), 1);
   EXPECT_THAT(show.requests(), ElementsAre("only", "only"));
+}
+
+TEST(PageRotation, PreloadPageGivenUpOnScreenGivesWayToThePageOutOfSight) {
+  // Each case: whether the page out of sight has completed, and so the
+  // ticks until it goes on screen: the next one, or once its time to load
+  // is up (151 ticks from its request, 20 of them gone).
+  for (const auto& [completed, ticks] : {std::pair{true, 1}, std::pair{false, 131}}) {
+    Rotation show({"A", "B", "C"}, false, 10, 15, /*preload=*/true);
+    show.TicksToNextRequest();
+    show.Complete();
+    show.TicksToNextShown();  // A on screen, B asked for
+    if (completed) show.Complete();
+    for (int i = 0; i < 20; ++i) show.rotation().Tick();
+    show.rotation().SkipCurrent();
+    EXPECT_EQ(show.TicksToNextShown(), ticks) << completed;
+    EXPECT_EQ(show.rotation().CurrentUrl(), "B") << completed;
+    // A is passed over until B and C have had their turns, B's taken when
+    // it was asked for.
+    show.Complete();
+    show.TicksToNextShown();
+    EXPECT_THAT(show.requests(), ElementsAre("A", "B", "C", "A")) << completed;
+  }
+}
+
+TEST(PageRotation, PreloadPageGivenUpOnScreenWithNoOtherToGiveWayToKeepsItsTime) {
+  Rotation show({"only"}, false, 10, 15, /*preload=*/true);
+  show.TicksToNextRequest();
+  show.Complete();
+  show.TicksToNextShown();  // on screen, and asked for again out of sight
+  show.Complete();
+  for (int i = 0; i < 20; ++i) show.rotation().Tick();
+  show.rotation().SkipCurrent();
+  EXPECT_EQ(show.TicksToNextShown(), 81);
 }
 
 TEST(PageRotation, SkippedPageWithNoOtherToGiveWayToStaysItsInterval) {

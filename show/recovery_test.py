@@ -40,42 +40,73 @@ class RecoveryTest(ShowTestCase):
         self.assertTrue(near(shot.centre(), colour), f"{colour} is not shown: {shot.centre()}")
         return time.monotonic() - since
 
+    def colours_until(self, show, colour, timeout=20):
+        """The colours in the middle of the screen, one a screenshot, until
+        `colour` is there; fails if it does not come."""
+        seen, deadline = [], time.monotonic() + timeout
+        while not seen or not near(seen[-1], colour):
+            self.assertLess(time.monotonic(), deadline, f"{colour} is not shown, only {seen[-5:]}")
+            seen.append(show.screenshot().centre())
+        return seen
+
     def test_a_killed_page_process_comes_back_at_once(self):
-        # Each case: when the process is killed, and the page's first answer
-        # is held back that long so that a load is under way.
-        for moment, delay in (("while the page is shown", 0.0), ("while the page loads", 5.0)):
-            with self.subTest(moment), WebServer() as server:
-                url = server.answer("/page", changing_page(RED, GREEN, delay))
-                with self.show([url], WebInterval=600, WebMaxInterval=600) as show:
+        # Each case: WebPreload; the entries, "page" being the one that
+        # answers red first and green after, "other" a blue one; how long
+        # the page's first answer is held back, so that a load is under
+        # way; WebInterval; and whether blue, the page out of sight, must
+        # never show through before the page comes back.
+        cases = [
+            ("while the page is shown", 0, ["page"], 0.0, 600, False),
+            ("while the page loads", 0, ["page"], 5.0, 600, False),
+            ("while the page is shown and the next loads out of sight", 1, ["page", "other"], 0.0, 600, True),
+            ("while the first page loads out of sight", 1, ["page", "other"], 5.0, 600, True),
+            ("while the next page loads out of sight", 1, ["other", "page"], 5.0, 1, False),
+        ]
+        for moment, preload, order, delay, interval, out_of_sight_hidden in cases:
+            with self.subTest(moment, WebPreload=preload), WebServer() as server:
+                urls = {"page": server.answer("/page", changing_page(RED, GREEN, delay)),
+                        "other": server.page("/other", html_page(css(BLUE)))}
+                with self.show([urls[name] for name in order], WebRandom=0, WebInterval=interval,
+                               WebMaxInterval=600, WebPreload=preload) as show:
                     if delay:
                         self.assertTrue(server.wait_for_path("/page"), server.paths())
                     else:
                         show.wait_for_colour(RED)
+                        if preload:
+                            self.assertTrue(server.wait_for_path("/other"), server.paths())
                     killed_at = kill_web_processes(show.process.pid)
                     self.assertTrue(server.wait_for_path("/page", count=2, timeout=20),
                                     f"the page was not asked for again: {server.paths()}")
                     asked_after = server.times_of("/page")[1] - killed_at
-                    shown_after = self.wait_for_colour_since(show, GREEN, killed_at)
+                    seen = self.colours_until(show, GREEN)
+                    shown_after = time.monotonic() - killed_at
                     self.assertLess(asked_after, RECOVERY_SECONDS)
                     # The screenshot itself takes a moment.
                     self.assertLess(shown_after, RECOVERY_SECONDS + 0.5)
+                    if out_of_sight_hidden:
+                        self.assertFalse([colour for colour in seen if near(colour, BLUE)],
+                                         f"the page out of sight showed through: {seen}")
                     self.assertIsNone(show.process.poll(), "the show ended")
 
     def test_a_page_whose_process_is_killed_again_at_once_is_skipped(self):
-        with WebServer() as server:
-            bad = server.page("/bad", html_page(css(RED)))
-            good = server.page("/good", html_page(css(GREEN)))
-            after = server.page("/after", html_page(css(BLUE)))
-            with self.show([bad, good, after], WebRandom=0, WebInterval=3, WebMaxInterval=600) as show:
-                killer = threading.Thread(target=self.kill_on_request, args=(server, show, "/bad", 2), daemon=True)
-                killer.start()
-                self.wait_for_colour_since(show, GREEN, time.monotonic(), timeout=30)
-                self.wait_for_colour_since(show, BLUE, time.monotonic(), timeout=30)
-                killer.join(timeout=30)
-                self.assertEqual(server.page_order()[:4], ["/bad", "/bad", "/good", "/after"])
-                # The next round tries it again.
-                self.assertTrue(server.wait_for_path("/bad", count=3, timeout=30), server.paths())
-                self.assertIsNone(show.process.poll(), "the show ended")
+        # With WebPreload the page is given up out of sight, as it loads.
+        for preload in (0, 1):
+            with self.subTest(WebPreload=preload), WebServer() as server:
+                bad = server.page("/bad", html_page(css(RED)))
+                good = server.page("/good", html_page(css(GREEN)))
+                after = server.page("/after", html_page(css(BLUE)))
+                with self.show([bad, good, after], WebRandom=0, WebInterval=3, WebMaxInterval=600,
+                               WebPreload=preload) as show:
+                    killer = threading.Thread(target=self.kill_on_request, args=(server, show, "/bad", 2),
+                                              daemon=True)
+                    killer.start()
+                    self.wait_for_colour_since(show, GREEN, time.monotonic(), timeout=30)
+                    self.wait_for_colour_since(show, BLUE, time.monotonic(), timeout=30)
+                    killer.join(timeout=30)
+                    self.assertEqual(server.page_order()[:4], ["/bad", "/bad", "/good", "/after"])
+                    # The next round tries it again.
+                    self.assertTrue(server.wait_for_path("/bad", count=3, timeout=30), server.paths())
+                    self.assertIsNone(show.process.poll(), "the show ended")
 
     @staticmethod
     def kill_on_request(server, show, path, times):
@@ -94,23 +125,29 @@ class RecoveryTest(ShowTestCase):
             good = server.page("/good", html_page(css(GREEN)))
             with self.show([leak, good], WebRandom=0, WebInterval=600, WebMaxInterval=600,
                            WebMemoryLimit=300) as show:
-                self.assert_comes_back_then_gives_way(server, show, "/leak")
+                self.assert_comes_back_then_gives_way(server, show, "/leak", ["/leak", "/leak", "/good"])
 
     def test_a_page_that_stops_answering_while_shown_comes_back_then_is_skipped(self):
-        with WebServer() as server:
-            stuck = server.page("/stuck", html_page(css(RED), "", """
-                onload = () => setTimeout(() => { for (;;) {} }, 500);"""))
-            good = server.page("/good", html_page(css(GREEN)))
-            with self.show([stuck, good], WebRandom=0, WebInterval=600, WebMaxInterval=600) as show:
-                self.assert_comes_back_then_gives_way(server, show, "/stuck")
+        # With WebPreload the next page is asked for out of sight as soon as
+        # the stuck one is on screen, and put in its place once it is given
+        # up there.
+        for preload, order in ((0, ["/stuck", "/stuck", "/good"]), (1, ["/stuck", "/good", "/stuck"])):
+            with self.subTest(WebPreload=preload), WebServer() as server:
+                stuck = server.page("/stuck", html_page(css(RED), "", """
+                    onload = () => setTimeout(() => { for (;;) {} }, 500);"""))
+                good = server.page("/good", html_page(css(GREEN)))
+                with self.show([stuck, good], WebRandom=0, WebInterval=600, WebMaxInterval=600,
+                               WebPreload=preload) as show:
+                    self.assert_comes_back_then_gives_way(server, show, "/stuck", order)
 
-    def assert_comes_back_then_gives_way(self, server, show, path):
+    def assert_comes_back_then_gives_way(self, server, show, path, order):
         """The page at `path` is asked for again once its process ended,
-        then the show goes on: the next page, green, is on screen."""
+        then the show goes on: the next page, green, is on screen, and the
+        pages asked for until then were `order`."""
         self.assertTrue(server.wait_for_path(path, count=2, timeout=60), server.paths())
         self.wait_for_colour_since(show, GREEN, time.monotonic(), timeout=60)
         # Only the page's being given up moves the show on from it.
-        self.assertEqual(server.page_order(), [path, path, "/good"])
+        self.assertEqual(server.page_order()[:len(order)], order)
         self.assertIsNone(show.process.poll(), "the show ended")
 
 

@@ -27,15 +27,17 @@ class BrowserEvents {
   virtual bool NewWindowRequested() = 0;
   // A document finished loading, whichever it was, in the page on screen.
   virtual void PageLoaded() = 0;
-  // The page asked for last was given up: its process ended, or stopped
-  // answering, again soon after the page was loaded again in a fresh one.
-  // It stays as it is until the next request. A browser made for
-  // preloading reports it of the page out of sight only: the page on screen
-  // stays until it is replaced.
+  // The page on screen (without preloading, the page asked for last) was
+  // given up: its process ended, or stopped answering, again soon after the
+  // page was loaded again in a fresh one. It stays as it is until the next
+  // request or, with preloading, until it is replaced.
   virtual void PageGivenUp() = 0;
   // A document finished loading in the page loading out of sight
   // (WebBrowser::Preload). Only a browser made for preloading reports it.
   virtual void PreloadedPageLoaded() {}
+  // The page loading out of sight was given up, as above. Only a browser
+  // made for preloading reports it.
+  virtual void PreloadedPageGivenUp() {}
   // The browser is about to raise `dialog`.
   virtual void DialogRaised(BrowserDialog& dialog) = 0;
   // The address of the link under the pointer, or the document's new title.

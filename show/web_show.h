@@ -88,6 +88,7 @@ class WebShow : private BrowserEvents {
   void PageLoaded() override { IE1DocumentComplete(); }
   void PageGivenUp() override { rotation_.SkipCurrent(); }
   void PreloadedPageLoaded() override { rotation_.PreloadComplete(); }
+  void PreloadedPageGivenUp() override { rotation_.SkipPreloaded(); }
   void DialogRaised(BrowserDialog& dialog) override { IE1ShowDialog(dialog); }
   void StatusTextChanged(const std::string& text) override { IE1StatusTextChange(text); }
   bool IE1NewWindow2();

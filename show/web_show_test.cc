@@ -15,6 +15,7 @@ namespace websaver {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using testing::FakeRegistry;
 using ::testing::IsEmpty;
 
@@ -255,6 +256,36 @@ TEST_F(WebShowTest, PreloadLoadsEachPageOutOfSightAndShowsItWhenReady) {
   show_.Timer1Timer();
   EXPECT_THAT(log_, ElementsAre("show preloaded", "preload http://b.example"));
   EXPECT_EQ(show_.Rotation().CurrentUrl(), "a.example");
+}
+
+TEST_F(WebShowTest, PreloadAPageGivenUpOnScreenOrOutOfSightMovesTheShowOn) {
+  struct Case {
+    const char* given_up;
+    void (BrowserEvents::*event)();
+    std::vector<std::string> next;
+  };
+  const Case cases[] = {
+      // Its time is up: the page out of sight, loaded, takes its place.
+      {"on screen", &BrowserEvents::PageGivenUp, {"show preloaded", "preload http://c.example"}},
+      // The page on screen keeps its time; the one after is asked for.
+      {"out of sight", &BrowserEvents::PreloadedPageGivenUp, {"preload http://c.example"}},
+  };
+  for (const Case& c : cases) {
+    setting_.Web = {"a.example", "b.example", "c.example"};
+    setting_.WebRandom = false;
+    setting_.WebPreload = true;
+    setting_.WebInterval = 60;
+    ShowRig rig(setting_, random_);
+    rig.show.FormShow();
+    rig.show.Timer1Timer();
+    rig.window.events->PreloadedPageLoaded();
+    rig.show.Timer1Timer();  // a on screen, b asked for
+    rig.window.events->PreloadedPageLoaded();
+    rig.log.clear();
+    (rig.window.events->*c.event)();
+    rig.show.Timer1Timer();
+    EXPECT_THAT(rig.log, ElementsAreArray(c.next)) << c.given_up;
+  }
 }
 
 TEST_F(WebShowTest, BrowserCreationFailureLeavesAnEmptyWindowThatStillEnds) {
