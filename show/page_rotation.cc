@@ -27,6 +27,7 @@ void PageRotation::Start(std::size_t first_entry) {
   show_ticks_ = -1;
   skipped_.clear();
   preloading_ = false;
+  shown_page_given_up_ = false;
 }
 
 void PageRotation::DocumentComplete() {
@@ -55,9 +56,7 @@ void PageRotation::SkipCurrent() {
   if (setting_.WebPreload) {
     // Its time is up: the page out of sight, whose turn was taken when it
     // was asked for, takes its place once ready.
-    if (PassOver(current_url_, preloading_ ? others - 1 : others)) {
-      show_ticks_ = SecondsAsTicks(setting_.WebInterval);
-    }
+    if (PassOver(current_url_, preloading_ ? others - 1 : others)) shown_page_given_up_ = true;
     return;
   }
   loading_ = false;
@@ -100,7 +99,8 @@ void PageRotation::ShowNextPage() {
 // The page on screen and the one loading out of sight each have their own
 // count; on the tick that puts the next page on screen neither counts.
 void PageRotation::TickPreloading() {
-  const bool time_up = show_ticks_ == -1 || show_ticks_ >= SecondsAsTicks(setting_.WebInterval);
+  const bool time_up =
+      show_ticks_ == -1 || shown_page_given_up_ || show_ticks_ >= SecondsAsTicks(setting_.WebInterval);
   if (!preloading_) {
     // Nothing out of sight yet (the first tick, or a page given up there):
     // asked for now, while the page on screen keeps its count.
@@ -120,6 +120,7 @@ void PageRotation::TickPreloading() {
 void PageRotation::ShowPreloadedPage() {
   current_url_ = preloaded_url_;
   show_ticks_ = 0;
+  shown_page_given_up_ = false;
   preloading_ = false;
   show_preloaded_();
   PreloadNextPage();

@@ -110,6 +110,8 @@ class PageRotation {
   std::size_t first_entry_ = 0;
   // WebPreload: the entry asked for out of sight, when there is one.
   bool preloading_ = false;
+  // WebPreload: the page on screen was given up, and its time is up.
+  bool shown_page_given_up_ = false;
   std::string preloaded_url_;
   bool loading_ = false;
   std::string current_url_;

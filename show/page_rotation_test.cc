@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,17 @@ TEST(PageRotation, PreloadPageGivenUpOnScreenGivesWayToThePageOutOfSight) {
     show.TicksToNextShown();
     EXPECT_THAT(show.requests(), ElementsAre("A", "B", "C", "A")) << completed;
   }
+}
+
+TEST(PageRotation, PreloadPageGivenUpOnScreenGivesWayWhateverItsInterval) {
+  Rotation show({"A", "B"}, false, std::numeric_limits<std::int32_t>::max(), 15, /*preload=*/true);
+  show.TicksToNextRequest();
+  show.Complete();
+  show.TicksToNextShown();
+  show.Complete();
+  show.rotation().SkipCurrent();
+  EXPECT_EQ(show.TicksToNextShown(), 1);
+  EXPECT_EQ(show.rotation().CurrentUrl(), "B");
 }
 
 TEST(PageRotation, PreloadPageGivenUpOnScreenWithNoOtherToGiveWayToKeepsItsTime) {
