@@ -99,8 +99,7 @@ void PageRotation::ShowNextPage() {
 // The page on screen and the one loading out of sight each have their own
 // count; on the tick that puts the next page on screen neither counts.
 void PageRotation::TickPreloading() {
-  const bool time_up =
-      show_ticks_ == -1 || shown_page_given_up_ || show_ticks_ >= SecondsAsTicks(setting_.WebInterval);
+  const bool time_up = show_ticks_ == -1 || shown_page_given_up_ || show_ticks_ >= SecondsAsTicks(setting_.WebInterval);
   if (!preloading_) {
     // Nothing out of sight yet (the first tick, or a page given up there):
     // asked for now, while the page on screen keeps its count.
