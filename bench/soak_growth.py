@@ -30,6 +30,19 @@ def linear_fit(points):
     return slope, mean_y - slope * mean_x
 
 
+def slope_error(points, slope, intercept):
+    """The standard error of `slope`, fitted to `points`: how far the
+    points' scatter about the line lets the slope be off; 0 with no scatter
+    to tell from."""
+    count = len(points)
+    mean_x = sum(x for x, _ in points) / count
+    spread = sum((x - mean_x) ** 2 for x, _ in points)
+    if count < 3 or not spread:
+        return 0.0
+    residuals = sum((y - intercept - slope * x) ** 2 for x, y in points)
+    return (residuals / (count - 2) / spread) ** 0.5
+
+
 def verdict(good):
     return "ok" if good else "over"
 
@@ -55,8 +68,16 @@ def window_means(samples, key, scale, start, window):
             for number, values in sorted(windows.items()) if number < last]
 
 
-def growth_text(slope, percent, unit):
-    return "%+.2f %s/h (%+.2f%%/h)" % (slope, unit, percent) if unit else "%+.1f/h (%+.2f%%/h)" % (slope, percent)
+def growth_text(slope, percent, unit, error=None, level=None):
+    """The growth an hour, in the figure's unit and in per cent of its
+    level; with `error` (the slope's standard error), give or take that."""
+    number = "%+.2f" if unit else "%+.1f"
+    in_unit = number % slope
+    in_percent = "%+.2f" % percent
+    if error is not None:
+        in_unit += (" ± %.2f" if unit else " ± %.1f") % error
+        in_percent += " ± %.2f" % (error / level * 100 if level else 0.0)
+    return "%s%s/h (%s%%/h)" % (in_unit, " " + unit if unit else "", in_percent)
 
 
 def growth_rows(samples, warm_up, window):
@@ -69,7 +90,8 @@ def growth_rows(samples, warm_up, window):
         return rows
     start, end = warm_up / 3600, kept[-1]["seconds"] / 3600
     for key, label, unit, scale, target in FIGURES:
-        slope, intercept = linear_fit(window_means(kept, key, scale, warm_up, window))
+        means = window_means(kept, key, scale, warm_up, window)
+        slope, intercept = linear_fit(means)
         level = intercept + slope * start
         percent = slope / level * 100 if level else 0.0
         all_slope, all_intercept = linear_fit([(sample["seconds"] / 3600, sample[key] * scale) for sample in kept])
@@ -82,7 +104,7 @@ def growth_rows(samples, warm_up, window):
             aim, good = "flat: < %.1f/h" % allowed, slope < allowed
         else:
             aim, good = "", None
-        rows.append((label, form % level, form % (intercept + slope * end), growth_text(slope, percent, unit),
+        rows.append((label, form % level, form % (intercept + slope * end), growth_text(slope, percent, unit, slope_error(means, slope, intercept), level),
                      growth_text(all_slope, all_slope / all_level * 100 if all_level else 0.0, unit), aim,
                      "" if good is None else verdict(good)))
     return rows

@@ -2,6 +2,7 @@
 with each life of the web processes but grows no more from one to the next
 reads as flat, and a small leak under it is found and measured."""
 
+import random
 import unittest
 
 from soak_growth import FIGURES, growth_rows, growth_window
@@ -11,16 +12,20 @@ SAMPLE_EVERY = 5
 MIB = 1024
 
 
-def run(hours, leak_mib_an_hour=0.0, descriptors_an_hour=0.0):
+def run(hours, leak_mib_an_hour=0.0, descriptors_an_hour=0.0, noise_mib=0.0):
     """Samples of a two-hour-like run: the web processes' memory climbs
     from 100 to 400 MiB over each life between two kills, and a heavy page
     adds 250 MiB to one sample in nine; the show's own memory is 70 MiB plus
-    `leak_mib_an_hour`; the descriptors are 80 plus `descriptors_an_hour`."""
+    `leak_mib_an_hour`; the descriptors are 80 plus `descriptors_an_hour`;
+    each life of the web processes is up to `noise_mib` heavier or lighter
+    than the others, as the heavy pages fall."""
     samples = []
+    draw = random.Random(1)
+    lives = [draw.uniform(-noise_mib, noise_mib) for _ in range(int(hours * 3600 / KILL_EVERY) + 1)]
     for step in range(int(hours * 3600 / SAMPLE_EVERY) + 1):
         seconds = step * SAMPLE_EVERY
         life = (seconds % KILL_EVERY) / KILL_EVERY
-        web = 100 + 300 * life + (250 if seconds % 9 == 0 else 0)
+        web = 100 + 300 * life + (250 if seconds % 9 == 0 else 0) + lives[seconds // KILL_EVERY]
         show = 70 + leak_mib_an_hour * seconds / 3600
         network = 34
         sample = {key: 0 for key, *_ in FIGURES}
@@ -37,14 +42,16 @@ def rows_by_figure(samples, warm_up=600):
 
 
 def growth_of(row):
-    """The growth an hour of a row, from its windows' means."""
-    return float(row[3].split()[0].rstrip("/h"))
+    """The growth an hour of a row, from its windows' means, and its
+    standard error."""
+    words = row[3].split()
+    return float(words[0]), float(words[2].removesuffix("/h"))
 
 
 class GrowthTest(unittest.TestCase):
     def test_memory_that_each_life_of_the_web_processes_climbs_again_is_flat(self):
         rows = rows_by_figure(run(2))
-        self.assertAlmostEqual(growth_of(rows["PSS of the tree"]), 0.0, delta=1.0)
+        self.assertAlmostEqual(growth_of(rows["PSS of the tree"])[0], 0.0, delta=1.0)
         self.assertEqual(rows["PSS of the tree"][-1], "ok")
         self.assertEqual(rows["open descriptors"][-1], "ok")
 
@@ -54,13 +61,22 @@ class GrowthTest(unittest.TestCase):
         for leak, verdict in ((3.0, "ok"), (30.0, "over")):
             with self.subTest(leak=leak):
                 rows = rows_by_figure(run(2, leak_mib_an_hour=leak))
-                self.assertAlmostEqual(growth_of(rows["the show's own"]), leak, delta=0.5)
-                self.assertAlmostEqual(growth_of(rows["PSS of the tree"]), leak, delta=1.5)
+                self.assertAlmostEqual(growth_of(rows["the show's own"])[0], leak, delta=0.5)
+                self.assertAlmostEqual(growth_of(rows["PSS of the tree"])[0], leak, delta=1.5)
                 self.assertEqual(rows["PSS of the tree"][-1], verdict)
+
+    def test_lives_that_weigh_differently_give_the_growth_with_its_error(self):
+        # What each life weighs scatters the means about the leak: the
+        # error says how far off the growth may be, and the leak is within
+        # twice it.
+        growth, error = growth_of(rows_by_figure(run(2, leak_mib_an_hour=10, noise_mib=50))["PSS of the tree"])
+        self.assertGreater(error, 5)
+        self.assertLess(abs(growth - 10), 2 * error)
+        self.assertLess(growth_of(rows_by_figure(run(2, leak_mib_an_hour=10))["PSS of the tree"])[1], 1)
 
     def test_descriptors_that_pile_up_are_over(self):
         rows = rows_by_figure(run(2, descriptors_an_hour=6))
-        self.assertAlmostEqual(growth_of(rows["open descriptors"]), 6.0, delta=1.0)
+        self.assertAlmostEqual(growth_of(rows["open descriptors"])[0], 6.0, delta=1.0)
         self.assertEqual(rows["open descriptors"][-1], "over")
 
     def test_a_run_shorter_than_three_periods_after_its_warm_up_has_no_table(self):
