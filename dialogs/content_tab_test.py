@@ -55,6 +55,16 @@ def near(colour, expected, tolerance=8):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
+def saver_with_bus(test, settings):
+    """A saver with `settings`, and an accessibility bus in its
+    environment, both closed when `test` ends."""
+    saver = e2e.Saver(settings=settings)
+    test.addCleanup(saver.close)
+    bus = AccessibilityBus(saver.env)
+    test.addCleanup(bus.close)
+    return saver, bus
+
+
 def ok_adds_to_set(test, dialog, line, saved):
     """Clicks OK, and checks that the file is `saved` with `line` added to
     its [Set] section, and nothing else changed; returns the file."""
@@ -219,10 +229,7 @@ class OtherMonitorsTest(unittest.TestCase):
     SETTINGS = "; kept as it is\r\n[Set]\r\nWebInterval=7\r\n  UnknownKey = kept  \r\n[Web]\r\nhttp://a.example/=1\r\n"
 
     def test_ok_writes_only_a_changed_choice_and_cancel_nothing(self):
-        saver = e2e.Saver(settings=self.SETTINGS)
-        self.addCleanup(saver.close)
-        bus = AccessibilityBus(saver.env)
-        self.addCleanup(bus.close)
+        saver, bus = saver_with_bus(self, self.SETTINGS)
 
         # Shown as read; OK without a change writes the other keys only.
         dialog = Dialog(self, saver=saver)
@@ -253,10 +260,7 @@ class ShownWhenReadyTest(unittest.TestCase):
         return tab.find(bus, "check box", self.CAPTION)
 
     def test_ok_writes_only_a_changed_switch_and_cancel_nothing(self):
-        saver = e2e.Saver(settings=self.SETTINGS)
-        self.addCleanup(saver.close)
-        bus = AccessibilityBus(saver.env)
-        self.addCleanup(bus.close)
+        saver, bus = saver_with_bus(self, self.SETTINGS)
 
         dialog = Dialog(self, saver=saver)
         tab = ContentTab(dialog)
@@ -326,10 +330,7 @@ class OtherTabsTest(unittest.TestCase):
     would paint the same pixels."""
 
     def test_every_control_of_the_first_tabs_is_where_the_layout_puts_it(self):
-        saver = e2e.Saver(settings="[Music]\nhttp://radio.example/a.mp3\n")
-        self.addCleanup(saver.close)
-        bus = AccessibilityBus(saver.env)
-        self.addCleanup(bus.close)
+        saver, bus = saver_with_bus(self, "[Music]\nhttp://radio.example/a.mp3\n")
         dialog = Dialog(self, saver=saver)
         title = e2e.window_name(dialog.window)
         for tab, sheet in (("Options", OPTIONS_SHEET), ("Exit Conditions", EXIT_CONDITIONS_SHEET)):

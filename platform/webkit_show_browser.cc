@@ -59,23 +59,16 @@ class WebKitShowBrowser::Page : private BrowserEvents {
 
  private:
   bool NewWindowRequested() override { return owner_.events_.NewWindowRequested(); }
-  void PageLoaded() override {
+  void PageLoaded() override { ReportEnd(&BrowserEvents::PageLoaded, &BrowserEvents::PreloadedPageLoaded); }
+  void PageGivenUp() override { ReportEnd(&BrowserEvents::PageGivenUp, &BrowserEvents::PreloadedPageGivenUp); }
+  // A page's end, loaded or given up, as `on_screen` or `out_of_sight` by
+  // where the page is; the empty page's, either way, only ends the
+  // emptying.
+  void ReportEnd(void (BrowserEvents::*on_screen)(), void (BrowserEvents::*out_of_sight)()) {
     if (emptying_) {
       Emptied();
-    } else if (owner_.IsShown(*this)) {
-      owner_.events_.PageLoaded();
     } else {
-      owner_.events_.PreloadedPageLoaded();
-    }
-  }
-  // An empty page given up is as good as loaded.
-  void PageGivenUp() override {
-    if (emptying_) {
-      Emptied();
-    } else if (owner_.IsShown(*this)) {
-      owner_.events_.PageGivenUp();
-    } else {
-      owner_.events_.PreloadedPageGivenUp();
+      (owner_.events_.*(owner_.IsShown(*this) ? on_screen : out_of_sight))();
     }
   }
   void Emptied() {
